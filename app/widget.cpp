@@ -1,0 +1,114 @@
+#include "widget.h"
+#include "ui_widget.h"
+
+#include "autosavefile.h"
+#include "computerdata.h"
+#include "plotwidget.h"
+#include "serialmsg.h"
+
+#include <QThread>
+
+namespace {
+constexpr int historyLineLimit = 600000;
+}
+
+Widget::Widget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), serialMsg(nullptr),
+      serialThread(nullptr), computerData(nullptr), computerThread(nullptr), autoSaveFile(nullptr),
+      autoSaveThread(nullptr), previousPointCount(0), pointCount(0), currentTof(0), meanValue(0),
+      stdValue(0), displayInterval(70), timedSaveOn(false), autoSaveFileIndex(0),
+      lastRateTime(QDateTime::currentDateTime()), saveCountdown(0), isSerialOpen(false),
+      zoomLimit(20500)
+{
+    ui->setupUi(this);
+    createWorkers();
+    connectObjects();
+
+    const QList<QWidget *> zoomControls = {
+        ui->mAZoomInverBtn,  ui->mAZoomPostiveBtn,  ui->mAZoomSetBtn,    ui->mAZoomReadBtn,
+        ui->mAMinSetBox,     ui->mAMaxSetBox,       ui->PNPZoomInverBtn, ui->PNPZoomPostiveBtn,
+        ui->PNPZoomSetBtn,   ui->PNPZoomReadBtn,    ui->PNPMinSetBox,    ui->PNPMaxSetBox,
+        ui->NPNZoomInverBtn, ui->NPNZoomPostiveBtn, ui->NPNZoomSetBtn,   ui->NPNZoomReadBtn,
+        ui->NPNMinSetBox,    ui->NPNMaxSetBox};
+    for (QWidget *control : zoomControls)
+        control->setEnabled(false);
+
+    ui->resultHistory->document()->setMaximumBlockCount(historyLineLimit);
+    applySettings();
+    ui->closePortBtn->setEnabled(false);
+    on_portScanBtn_clicked();
+}
+
+Widget::~Widget()
+{
+    shutdown();
+    delete ui;
+}
+
+void Widget::createWorkers()
+{
+    plotWidget = new PlotWidget();
+    ui->plotZoom->addWidget(plotWidget);
+
+    serialMsg = new SerialMsg();
+    serialThread = new QThread();
+    serialMsg->moveToThread(serialThread);
+    serialThread->start();
+
+    computerData = new ComputerData();
+    computerThread = new QThread();
+    computerData->moveToThread(computerThread);
+    computerThread->start();
+
+    autoSaveFile = new AutoSaveFile();
+    autoSaveThread = new QThread();
+    autoSaveFile->moveToThread(autoSaveThread);
+    autoSaveThread->start();
+
+    // A worker is destroyed on its own thread when the thread ends (the serial worker closes
+    // its port then).
+    for (auto [worker, thread] : {std::pair<QObject *, QThread *>{serialMsg, serialThread},
+                                  {computerData, computerThread},
+                                  {autoSaveFile, autoSaveThread}})
+        connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+}
+
+void Widget::connectObjects()
+{
+    connect(&showTimer, &QTimer::timeout, this, &Widget::showTimerSlot, Qt::DirectConnection);
+    connect(&updateTimer, &QTimer::timeout, this, &Widget::updateTimerSlot, Qt::DirectConnection);
+    connect(&saveTimer, &QTimer::timeout, this, &Widget::saveHistDataTimetSlot,
+            Qt::DirectConnection);
+    connect(this, &Widget::connectSerial_signal, serialMsg, &SerialMsg::connectSerialSlot);
+    connect(this, &Widget::setDataMode_signal, serialMsg, &SerialMsg::setDataModeSlot);
+    connect(this, &Widget::sendSerial_signal, serialMsg, &SerialMsg::sendSerialSlot);
+    connect(serialMsg, &SerialMsg::sendLinkRes_signal, this, &Widget::sendLinkResSlot);
+    connect(serialMsg, &SerialMsg::ackMainMsg_signal, this, &Widget::ackMainMsgSlot);
+    connect(serialMsg, &SerialMsg::getData_signal, computerData, &ComputerData::getDataSlot);
+    connect(serialMsg, &SerialMsg::getData_signal, plotWidget, &PlotWidget::getDataSlot);
+    connect(computerData, &ComputerData::showResultMsg_signal, this, &Widget::showResultMsgSlot);
+    connect(computerData, &ComputerData::dealedData_signal, this, &Widget::dealedDataSlot);
+    connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
+    connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
+    connect(serialMsg, &SerialMsg::linkLost_signal, this, &Widget::linkLostSlot);
+}
+
+void Widget::shutdown()
+{
+    if (isShutDown)
+        return;
+    isShutDown = true;
+    showTimer.stop();
+    updateTimer.stop();
+    finishTimedSave();
+    saveTimer.stop();
+    for (QThread *thread : {serialThread, computerThread, autoSaveThread}) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    serialThread = computerThread = autoSaveThread = nullptr;
+    serialMsg = nullptr;
+    computerData = nullptr;
+    autoSaveFile = nullptr;
+}

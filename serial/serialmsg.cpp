@@ -1,0 +1,180 @@
+#include "serialmsg.h"
+
+#include "framecodec.h"
+#include "framereceiver.h"
+
+#include <QDebug>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
+
+namespace {
+constexpr int answerWaitMs = 1000;
+}
+
+struct ReceiverSink
+{
+    SerialMsg *msg;
+
+    void reading(int distance) { emit msg->getData_signal(distance); }
+    void acknowledgement(const QString &code, const QString &data)
+    {
+        emit msg->ackMainMsg_signal(code, data);
+    }
+    void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
+                     bool dataMode)
+    {
+        qCDebug(lcSerial).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
+                                    << " Check sum: " << check.received;
+        if (dataMode)
+            qCDebug(lcSerial).noquote()
+                << "和校验失败,singleData =" << QString::fromLatin1(frameText, length);
+    }
+};
+
+SerialMsg::SerialMsg(QObject *parent)
+    : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true),
+      waitTimer(new QTimer(this))
+{
+    waitTimer->setSingleShot(true);
+    waitTimer->setInterval(answerWaitMs);
+    connect(waitTimer, &QTimer::timeout, this, &SerialMsg::waitForTimerSlot);
+}
+
+SerialMsg::~SerialMsg()
+{
+    if (serialDevice) {
+        serialDevice->close();
+        delete serialDevice;
+    }
+}
+
+QString SerialMsg::addCheckSum(QString text)
+{
+    return framecodec::addCheckSum(text);
+}
+
+QByteArray SerialMsg::hexToBytes(QString text)
+{
+    const QByteArray bytes = framecodec::hexToBytes(text);
+    qCDebug(lcSerial).noquote() << "发送的原始数据为：" + framecodec::spacedHex(bytes) +
+                                       "   len=" + QString::number(bytes.size());
+    return bytes;
+}
+
+bool SerialMsg::msgCheck(QString frame)
+{
+    const QByteArray text = frame.toLatin1();
+    if (text.size() < 4)
+        return false;
+    const framecodec::FrameCheck check = framecodec::checkFrameText(text.constData(), text.size());
+    if (!check.ok)
+        qCDebug(lcSerial).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
+                                    << " Check sum: " << check.received;
+    return check.ok;
+}
+
+void SerialMsg::readSerialDataSlot()
+{
+    if (!serialDevice)
+        return;
+    const QByteArray bytes = serialDevice->readAll();
+    if (lcSerial().isDebugEnabled())
+        qCDebug(lcSerial).noquote() << " temp = " + QString::fromLatin1(bytes.toHex().toUpper());
+    if (bytes.isEmpty())
+        return;
+    rxBuffer.append(bytes.toHex().toUpper());
+    ReceiverSink sink{this};
+    framereceiver::cutFrames(rxBuffer, dataMode, sink);
+    rxLength = rxBuffer.size();
+}
+
+void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, int Parity,
+                                  int StopBits, bool flag)
+{
+    if (!serialDevice) {
+        serialDevice = new QSerialPort();
+        connect(serialDevice, &QSerialPort::readyRead, this, &SerialMsg::readSerialDataSlot,
+                Qt::DirectConnection);
+        connect(serialDevice, &QSerialPort::errorOccurred, this, &SerialMsg::portErrorSlot,
+                Qt::DirectConnection);
+    }
+    serialDevice->close();
+    if (!flag) {
+        emit sendLinkRes_signal(QStringLiteral("close"), true);
+        rxBuffer.clear();
+        rxLength = 0;
+        return;
+    }
+    serialDevice->setPortName(serialPort);
+    serialDevice->setBaudRate(baud, QSerialPort::AllDirections);
+    serialDevice->setDataBits(QSerialPort::DataBits(DataBits));
+    serialDevice->setParity(QSerialPort::Parity(Parity));
+    serialDevice->setStopBits(QSerialPort::StopBits(StopBits));
+    serialDevice->setFlowControl(QSerialPort::NoFlowControl);
+    qCDebug(lcSerial).noquote() << "<SerialMsg::connect_serial_slot> port name: " + serialPort +
+                                       " baudRate: " + QString::number(baud);
+    if (serialDevice->open(QIODevice::ReadWrite)) {
+        qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open success!";
+        emit sendLinkRes_signal(QStringLiteral("open"), true);
+    } else {
+        qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open error";
+        emit sendLinkRes_signal(QStringLiteral("open"), false);
+    }
+}
+
+void SerialMsg::sendSerialSlot(QString sendCmdStr)
+{
+    const QString text = addCheckSum(sendCmdStr);
+    const QByteArray bytes = hexToBytes(text);
+    if (serialDevice && serialDevice->isWritable()) {
+        rxLength = 0;
+        rxBuffer.clear();
+        serialDevice->write(bytes);
+        serialDevice->flush();
+    } else {
+        qCDebug(lcSerial) << "<SerialMsg/sendSerialSlot> can not write right now. ";
+    }
+}
+
+void SerialMsg::setDataModeSlot(bool isDataOn)
+{
+    if (!serialDevice || !serialDevice->isOpen())
+        return;
+    dataMode = isDataOn;
+    if (dataMode)
+        waitTimer->stop();
+    else
+        waitTimer->start();
+}
+
+void SerialMsg::waitForTimerSlot()
+{
+    if (!dataMode)
+        dataMode = true;
+}
+
+void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
+{
+    // A vanished device shows as a resource error (reads end with EIO on POSIX, the handle
+    // goes invalid on Windows). Other errors are left to the calls that caused them.
+    if (error != QSerialPort::ResourceError || !serialDevice->isOpen())
+        return;
+    qCDebug(lcSerial).noquote() << "<SerialMsg/portErrorSlot> link lost: " +
+                                       serialDevice->errorString();
+    // Closing from inside the port's own error signal is not safe; finish it on return.
+    QMetaObject::invokeMethod(this, &SerialMsg::dropLink, Qt::QueuedConnection);
+}
+
+void SerialMsg::dropLink()
+{
+    if (!serialDevice->isOpen())
+        return;
+    serialDevice->close();
+    serialDevice->clearError();
+    rxBuffer.clear();
+    rxLength = 0;
+    dataMode = true;
+    waitTimer->stop();
+    emit linkLost_signal();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+class QTimer;
+
+Q_DECLARE_LOGGING_CATEGORY(lcSerial)
+
+// Owns the serial port on its own thread: opens and closes it, writes commands with their
+// checksum and cuts the incoming bytes into readings (data mode) or acknowledgements
+// (command mode).
+class SerialMsg : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SerialMsg(QObject *parent = nullptr);
+    ~SerialMsg() override;
+
+    QString addCheckSum(QString text);
+    QByteArray hexToBytes(QString text);
+    bool msgCheck(QString frame);
+
+signals:
+    void sendLinkRes_signal(QString str, bool flag);
+    void ackMainMsg_signal(QString cmdStr, QString data);
+    void getData_signal(int distance);
+    // The open port failed under us (device unplugged, peer gone); the port is closed now.
+    void linkLost_signal();
+
+public slots:
+    void readSerialDataSlot();
+    void connectSerialSlot(QString serialPort, int baud, int DataBits, int Parity, int StopBits,
+                           bool flag);
+    void sendSerialSlot(QString sendCmdStr);
+    void setDataModeSlot(bool isDataOn);
+    void waitForTimerSlot();
+
+private:
+    friend struct ReceiverSink;
+    void portErrorSlot(QSerialPort::SerialPortError error);
+    void dropLink();
+
+    QSerialPort *serialDevice;
+    int rxLength;
+    QByteArray rxBuffer;
+    bool dataMode;
+    // Single shot, restarted whenever command mode begins: an answer gets a full second.
+    QTimer *waitTimer;
+};
