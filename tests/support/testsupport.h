@@ -1,1 +1,36 @@
 #pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// Answers modal message boxes as soon as they are shown (static QMessageBox calls block in
+// their own event loop) and keeps what they said, so tests can assert title, text and kind.
+class MessageBoxCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+    };
+
+    explicit MessageBoxCatcher(QObject *parent = nullptr);
+
+    QList<Box> boxes;
+    // Waits until count boxes have been seen or timeoutMs has passed.
+    bool waitForBoxes(int count, int timeoutMs = 3000);
+    void clear() { boxes.clear(); }
+
+private:
+    void poll();
+    QTimer timer;
+};
+
+// Reads an environment variable set by the test registration (LX40K_SIM, LX40K_APP).
+QString requiredEnvironmentPath(const char *name);
