@@ -147,7 +147,7 @@ void TestSensorModel::literalFrames()
     SensorModel model;
     QCOMPARE(model.receive(QByteArray::fromHex("5A1B021B1BAC")),
              QByteArray::fromHex("5A9B02E70378"));
-    QCOMPARE(model.receive(QByteArray::fromHex("5A0D020D0DDC")),
+    QCOMPARE(model.receive(QByteArray::fromHex("5A0D020D0DD6")),
              QByteArray::fromHex("5A8D022A0046"));
     QCOMPARE(model.nextDataFrame(), QByteArray::fromHex("5CE8030014"));
 }
