@@ -50,6 +50,10 @@ bool SimServer::start()
 {
     if (!openLine())
         return false;
+    if (!opts.linkPath.isEmpty() && opts.portName.isEmpty() && linkedTo.isEmpty()) {
+        closeLine(); // the link was asked for and could not be made
+        return false;
+    }
     runClock.start();
     restartClock();
     if (opts.vanishAfterMs >= 0)

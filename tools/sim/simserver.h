@@ -57,7 +57,8 @@ public:
     explicit SimServer(const SimOptions &options, QObject *parent = nullptr);
     ~SimServer() override;
 
-    // Opens the line and starts streaming (if the rate is above 0).
+    // Opens the line and the link, if one is asked for, and starts streaming (if the rate is
+    // above 0). False, with errorString(), when either fails.
     bool start();
     // Closes the line and removes the link; no return follows.
     void stop();
