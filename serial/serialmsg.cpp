@@ -6,11 +6,28 @@
 #include <QDebug>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
 
 namespace {
 constexpr int answerWaitMs = 1000;
+
+// The far end of the line has gone: a pseudo-terminal whose master was closed reads
+// end-of-file, which the port reports as a plain read error, over and over.
+bool lineHungUp(QSerialPort *port)
+{
+#ifdef Q_OS_UNIX
+    pollfd p{int(port->handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    Q_UNUSED(port)
+    return false;
+#endif
 }
+} // namespace
 
 struct ReceiverSink
 {
@@ -33,7 +50,7 @@ struct ReceiverSink
 };
 
 SerialMsg::SerialMsg(QObject *parent)
-    : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true),
+    : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true), linkLossPending(false),
       waitTimer(new QTimer(this))
 {
     waitTimer->setSingleShot(true);
@@ -100,6 +117,7 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
                 Qt::DirectConnection);
     }
     serialDevice->close();
+    linkLossPending = false;
     if (!flag) {
         emit sendLinkRes_signal(QStringLiteral("close"), true);
         rxBuffer.clear();
@@ -157,9 +175,15 @@ void SerialMsg::waitForTimerSlot()
 void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
 {
     // A vanished device shows as a resource error (reads end with EIO on POSIX, the handle
-    // goes invalid on Windows). Other errors are left to the calls that caused them.
-    if (error != QSerialPort::ResourceError || !serialDevice->isOpen())
+    // goes invalid on Windows), or as a read error on a hung-up line. Other errors are left to
+    // the calls that caused them.
+    if (!serialDevice->isOpen() || linkLossPending)
         return;
+    const bool lost = error == QSerialPort::ResourceError ||
+                      (error == QSerialPort::ReadError && lineHungUp(serialDevice));
+    if (!lost)
+        return;
+    linkLossPending = true;
     qCDebug(lcSerial).noquote() << "<SerialMsg/portErrorSlot> link lost: " +
                                        serialDevice->errorString();
     // Closing from inside the port's own error signal is not safe; finish it on return.
@@ -168,8 +192,9 @@ void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
 
 void SerialMsg::dropLink()
 {
-    if (!serialDevice->isOpen())
+    if (!linkLossPending || !serialDevice->isOpen())
         return;
+    linkLossPending = false;
     serialDevice->close();
     serialDevice->clearError();
     rxBuffer.clear();
