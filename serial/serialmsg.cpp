@@ -15,8 +15,7 @@ Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
 namespace {
 constexpr int answerWaitMs = 1000;
 
-// The far end of the line has gone: a pseudo-terminal whose master was closed reads
-// end-of-file, which the port reports as a plain read error, over and over.
+// A read error is a loss only when the line is hung up; on POSIX the descriptor says so.
 bool lineHungUp(QSerialPort *port)
 {
 #ifdef Q_OS_UNIX
@@ -174,9 +173,10 @@ void SerialMsg::waitForTimerSlot()
 
 void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
 {
-    // A vanished device shows as a resource error (reads end with EIO on POSIX, the handle
-    // goes invalid on Windows), or as a read error on a hung-up line. Other errors are left to
-    // the calls that caused them.
+    // A vanished device shows as a resource error (the handle goes invalid, reads end with
+    // EIO) or as reads that end on a hung-up line (a pseudo-terminal whose master has gone
+    // reads EOF, reported as a read error and repeated for as long as the port stays open).
+    // Other errors are left to their callers.
     if (!serialDevice->isOpen() || linkLossPending)
         return;
     const bool lost = error == QSerialPort::ResourceError ||
