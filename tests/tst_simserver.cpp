@@ -322,6 +322,14 @@ void TestSimServer::answerFaults()
     QCOMPARE(answered.count(), 2);
     QVERIFY(answered.wait());
     QCOMPARE(answered.last().at(0).toByteArray(), command(0x96, "0201"));
+
+    // Written in pieces, reported whole.
+    server.setAnswerDelay(0);
+    server.setSplitBytes(4);
+    reader.write(command(0x33, "33333333"));
+    QVERIFY(answered.wait());
+    QCOMPARE(answered.last().at(0).toByteArray(), command(0xB3, "00001450"));
+    QTRY_COMPARE(parse(reader.bytes).answers.value(3), command(0xB3, "00001450"));
 }
 
 void TestSimServer::vanishAndReturn()

@@ -263,6 +263,7 @@ void SimServer::queueAnswer(const QByteArray &answer)
     Chunk chunk;
     chunk.kind = Chunk::Answer;
     chunk.bytes = answer;
+    chunk.answer = answer;
     enqueue(chunk);
     pump();
 }
@@ -282,6 +283,7 @@ void SimServer::enqueue(Chunk chunk)
         Chunk part;
         part.kind = chunk.kind;
         part.bytes = chunk.bytes.mid(pos, piece);
+        part.answer = chunk.answer;
         part.pauseAfter = true;
         const int end = pos + part.bytes.size();
         for (int frameEnd : qAsConst(chunk.frameEnds)) {
@@ -289,8 +291,10 @@ void SimServer::enqueue(Chunk chunk)
                 part.frameEnds.append(frameEnd - pos);
         }
         // Only the last piece completes an answer.
-        if (chunk.kind == Chunk::Answer && end < chunk.bytes.size())
+        if (chunk.kind == Chunk::Answer && end < chunk.bytes.size()) {
             part.kind = Chunk::Raw;
+            part.answer.clear();
+        }
         if (part.kind == Chunk::Data)
             ++dataChunks;
         queue.append(part);
@@ -382,7 +386,7 @@ void SimServer::pump()
         if (done.kind == Chunk::Data)
             --dataChunks;
         if (done.kind == Chunk::Answer)
-            emit answerSent(done.bytes);
+            emit answerSent(done.answer);
         if (done.pauseAfter) {
             flushLine();
             return;

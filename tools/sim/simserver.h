@@ -110,6 +110,7 @@ private:
         enum Kind { Data, Answer, Raw };
         Kind kind = Raw;
         QByteArray bytes;
+        QByteArray answer; // the whole acknowledgement, on the chunk that completes it
         int written = 0;
         QVector<int> frameEnds; // data frames ending inside this chunk
         int framesCounted = 0;
