@@ -39,6 +39,13 @@ SimServer::SimServer(const SimOptions &options, QObject *parent) : QObject(paren
     connect(&ticker, &QTimer::timeout, this, &SimServer::tick);
     vanishTimer.setSingleShot(true);
     connect(&vanishTimer, &QTimer::timeout, this, &SimServer::vanish);
+    returnTimer.setSingleShot(true);
+    connect(&returnTimer, &QTimer::timeout, this, [this] {
+        if (open || !openLine())
+            return;
+        restartClock();
+        emit returned(portName());
+    });
 }
 
 SimServer::~SimServer()
@@ -64,7 +71,7 @@ bool SimServer::start()
 void SimServer::stop()
 {
     vanishTimer.stop();
-    opts.returnAfterMs = -1;
+    returnTimer.stop();
     closeLine();
 }
 
@@ -173,14 +180,8 @@ void SimServer::vanish()
         return;
     closeLine();
     emit vanished();
-    if (opts.returnAfterMs >= 0) {
-        QTimer::singleShot(opts.returnAfterMs, this, [this] {
-            if (open || !openLine())
-                return;
-            restartClock();
-            emit returned(portName());
-        });
-    }
+    if (opts.returnAfterMs >= 0)
+        returnTimer.start(opts.returnAfterMs);
 }
 
 void SimServer::setStreaming(bool on)

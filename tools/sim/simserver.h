@@ -140,6 +140,7 @@ private:
     QSocketNotifier *notifier = nullptr;
     QTimer ticker;
     QTimer vanishTimer;
+    QTimer returnTimer;
     QElapsedTimer clock;    // pacing, restarted with the rate
     QElapsedTimer runClock; // since start(), for the achieved rate
     qint64 slotsPassed = 0;
