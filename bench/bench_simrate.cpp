@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer clock;
     clock.start();
-    QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
     const double elapsed = clock.nsecsElapsed() / 1e9;
     const qint64 sent = server.framesSent();
