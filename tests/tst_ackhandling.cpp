@@ -1,67 +1,18 @@
+#include "deviceform.h"
 #include "testsupport.h"
 #include "widget.h"
 
-#include <QLabel>
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-const char *const maControls[] = {"mAZoomInverBtn", "mAZoomPostiveBtn", "mAZoomSetBtn",
-                                  "mAZoomReadBtn",  "mAMinSetBox",      "mAMaxSetBox"};
-const char *const pnpControls[] = {"PNPZoomInverBtn", "PNPZoomPostiveBtn", "PNPZoomSetBtn",
-                                   "PNPZoomReadBtn",  "PNPMinSetBox",      "PNPMaxSetBox"};
-const char *const npnControls[] = {"NPNZoomInverBtn", "NPNZoomPostiveBtn", "NPNZoomSetBtn",
-                                   "NPNZoomReadBtn",  "NPNMinSetBox",      "NPNMaxSetBox"};
-const char *const readBackLabels[] = {"serialNumber",   "frequenceLabel", "softwareVersion",
-                                      "mAMinSetLabel",  "mAMaxSetLabel",  "PNPMinSetLabel",
-                                      "PNPMaxSetLabel", "NPNMinSetLabel", "NPNMaxSetLabel"};
-
-// What the operator sees besides the box: enabled window controls per output and the labels.
-struct FormState
-{
-    QString enabled; // "mA PNP NPN" for the groups whose six controls are all enabled
-    QMap<QString, QString> labels;
-    bool operator==(const FormState &other) const
-    {
-        return enabled == other.enabled && labels == other.labels;
-    }
-};
-
-int enabledCount(const QWidget &window, const char *const (&names)[6])
-{
-    int count = 0;
-    for (const char *name : names)
-        count += window.findChild<QWidget *>(QLatin1String(name))->isEnabled();
-    return count;
-}
-
-FormState formState(const QWidget &window)
-{
-    FormState state;
-    QStringList groups;
-    const std::pair<const char *, const char *const(*)[6]> outputs[] = {
-        {"mA", &maControls}, {"PNP", &pnpControls}, {"NPN", &npnControls}};
-    for (const auto &[name, controls] : outputs) {
-        const int count = enabledCount(window, *controls);
-        if (count == 6)
-            groups << QLatin1String(name);
-        else if (count != 0)
-            groups << QLatin1String(name) + QLatin1String("-partly");
-    }
-    state.enabled = groups.join(QLatin1Char(' '));
-    for (const char *name : readBackLabels)
-        state.labels[QLatin1String(name)] = window.findChild<QLabel *>(QLatin1String(name))->text();
-    return state;
-}
-
-} // namespace
 
 class TestAckHandling : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void answer_data();
@@ -75,9 +26,16 @@ private:
                                           Q_ARG(QString, data)));
     }
 
+    QTemporaryDir workDir; // the window keeps its settings file in the working directory
     Widget *window = nullptr;
     MessageBoxCatcher *catcher = nullptr;
 };
+
+void TestAckHandling::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
 
 void TestAckHandling::init()
 {
@@ -149,17 +107,17 @@ void TestAckHandling::answer()
 
     QSignalSpy modes(window, &Widget::setDataMode_signal);
     QSignalSpy sent(window, &Widget::sendSerial_signal);
-    FormState expected = formState(*window);
+    DeviceFormState expected = deviceFormState(*window);
     expected.enabled = enabled;
     if (!label.isEmpty())
         expected.labels[label] = labelText;
     if (!label2.isEmpty())
         expected.labels[label2] = label2Text;
 
-    FormState besideBox;
+    DeviceFormState besideBox;
     int modesBesideBox = -1;
     catcher->onShown = [&](const MessageBoxCatcher::Box &) {
-        besideBox = formState(*window);
+        besideBox = deviceFormState(*window);
         modesBesideBox = modes.count();
     };
     deliver(code, data);
@@ -167,8 +125,8 @@ void TestAckHandling::answer()
     QCOMPARE(modes.count(), 1);
     QCOMPARE(modes.at(0).at(0).toBool(), true);
     QVERIFY(sent.isEmpty());
-    QCOMPARE(formState(*window).enabled, expected.enabled);
-    QCOMPARE(formState(*window).labels, expected.labels);
+    QCOMPARE(deviceFormState(*window).enabled, expected.enabled);
+    QCOMPARE(deviceFormState(*window).labels, expected.labels);
     if (message.isEmpty()) {
         QVERIFY(catcher->boxes.isEmpty());
         return;
@@ -185,16 +143,16 @@ void TestAckHandling::enableAndDisableEachOutput()
 {
     deliver(QStringLiteral("B0"), QStringLiteral("0100"));
     deliver(QStringLiteral("D0"), QStringLiteral("0100"));
-    QCOMPARE(formState(*window).enabled, QStringLiteral("mA NPN"));
+    QCOMPARE(deviceFormState(*window).enabled, QStringLiteral("mA NPN"));
     deliver(QStringLiteral("C0"), QStringLiteral("0100"));
     deliver(QStringLiteral("B0"), QStringLiteral("0000"));
-    QCOMPARE(formState(*window).enabled, QStringLiteral("PNP NPN"));
+    QCOMPARE(deviceFormState(*window).enabled, QStringLiteral("PNP NPN"));
     // An unlisted state leaves the group as it was.
     deliver(QStringLiteral("C0"), QStringLiteral("0200"));
     deliver(QStringLiteral("D0"), QStringLiteral("0000"));
-    QCOMPARE(formState(*window).enabled, QStringLiteral("PNP"));
+    QCOMPARE(deviceFormState(*window).enabled, QStringLiteral("PNP"));
     deliver(QStringLiteral("C0"), QStringLiteral("0000"));
-    QCOMPARE(formState(*window).enabled, QString());
+    QCOMPARE(deviceFormState(*window).enabled, QString());
     QCOMPARE(catcher->boxes.size(), 6);
     // The on/off buttons themselves are never touched.
     for (const char *name : {"mASetOpenBtn", "mASetCloseBtn", "PNPSetOpenBtn", "PNPSetCloseBtn",

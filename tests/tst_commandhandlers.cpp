@@ -2,7 +2,9 @@
 #include "testsupport.h"
 #include "widget.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestCommandHandlers : public QObject
@@ -10,9 +12,19 @@ class TestCommandHandlers : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void linkClosed_data();
     void linkClosed();
+
+private:
+    QTemporaryDir workDir; // the window keeps its settings file in the working directory
 };
+
+void TestCommandHandlers::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
 
 void TestCommandHandlers::linkClosed_data()
 {
