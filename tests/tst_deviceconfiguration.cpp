@@ -1,7 +1,9 @@
 #include "deviceform.h"
+#include "serialmsg.h"
 #include "simserver.h"
 #include "testsupport.h"
 #include "widget.h"
+#include "widgetprobe.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -356,9 +358,24 @@ void TestDeviceConfiguration::readBackWhatWasSet()
     QCOMPARE(state.labels.value(QStringLiteral("mAMinSetLabel")), QStringLiteral("Min"));
 }
 
+// A sensor that does not answer leaves the receiver waiting for at most a second; then the
+// readings flow again and the operator is told nothing.
 void TestDeviceConfiguration::noAnswerReturnsToReadings()
 {
-    QSKIP("needs a view of the readings");
+    sim->setDropAnswersEvery(1);
+    QObject context;
+    int readings = 0;
+    connect(WidgetProbe::serialMsg(*window), &SerialMsg::getData_signal, &context,
+            [&readings](int) { ++readings; });
+    QTRY_VERIFY(readings > 10);
+
+    button(QStringLiteral("readSerialNumberBtn"))->click();
+    QTRY_COMPARE(lineSpy->count(), 1);
+    const int atCommand = readings;
+    QTRY_VERIFY_WITH_TIMEOUT(readings > atCommand + 50, 5000);
+    QVERIFY(catcher->boxes.isEmpty());
+    QCOMPARE(emitted.size(), 2);
+    QCOMPARE(emitted.at(0), QStringLiteral("command mode"));
 }
 
 QTEST_MAIN(TestDeviceConfiguration)
