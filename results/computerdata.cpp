@@ -1,7 +1,5 @@
 #include "computerdata.h"
 
-#include "statistics.h"
-
 #include <QDateTime>
 
 ComputerData::ComputerData(QObject *parent) : QObject(parent)
@@ -12,7 +10,8 @@ ComputerData::ComputerData(QObject *parent) : QObject(parent)
 void ComputerData::getDataSlot(int distance)
 {
     ++readingCount;
-    lastLine = statistics::historyLine(QDateTime::currentDateTime(), distance);
+    lastLine =
+        statistics::historyLine(stamper.prefixAt(QDateTime::currentMSecsSinceEpoch()), distance);
     pendingLines.append(lastLine);
     emit showResultMsg_signal(pendingLines, readingCount);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statistics.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -30,4 +32,5 @@ private:
     QString lastLine;
     qint64 readingCount = 0;
     qint64 windowSum = 0;
+    statistics::TimeStamper stamper;
 };

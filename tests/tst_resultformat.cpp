@@ -14,6 +14,7 @@ class TestResultFormat : public QObject
 private slots:
     void historyLine_data();
     void historyLine();
+    void timeStamperFollowsTheClock();
     void generalNumber_data();
     void generalNumber();
     void readingsPerSecond_data();
@@ -47,6 +48,22 @@ void TestResultFormat::historyLine()
     const QString built = statistics::historyLine(time, distance);
     QCOMPARE(built, line);
     QCOMPARE(built.toLatin1(), built.toUtf8());
+}
+
+// The prefix is formatted once a second and reused: it must still be the prefix of the time
+// it is asked for, across second, day and year boundaries and going back in time.
+void TestResultFormat::timeStamperFollowsTheClock()
+{
+    const qint64 newYear = QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0)).toMSecsSinceEpoch();
+    statistics::TimeStamper stamper;
+    for (qint64 ms :
+         {newYear - 1001, newYear - 1000, newYear - 1, newYear - 1, newYear, newYear + 999,
+          newYear + 1000, newYear + 86400000, newYear - 500, 0LL, -1LL, -999LL, -1000LL, -1001LL}) {
+        const QString expected = statistics::timePrefix(QDateTime::fromMSecsSinceEpoch(ms));
+        QCOMPARE(stamper.prefixAt(ms), expected);
+    }
+    QCOMPARE(stamper.prefixAt(newYear - 1), QString("(2023-12-31 23:59:59)  "));
+    QCOMPARE(stamper.prefixAt(newYear), QString("(2024-01-01 00:00:00)  "));
 }
 
 void TestResultFormat::generalNumber_data()
