@@ -82,10 +82,12 @@ QStringList TestResultDisplay::numbered(int from, int count)
 
 void TestResultDisplay::labelsBeforeAndAfterTheFirstTick()
 {
-    const QString before = label("HistoryData")->text();
     lines(numbered(1, 1), 1);
     stats(5, 5, 0);
-    QCOMPARE(label("HistoryData")->text(), before);
+    // The form's texts until the first tick.
+    QCOMPARE(label("HistoryData")->text(), QString("0"));
+    QCOMPARE(label("meanDistance")->text(), QString("0.00"));
+    QCOMPARE(label("stdDistance")->text(), QString("0.00"));
     QCOMPARE(box()->blockCount(), 1);
     QVERIFY(box()->toPlainText().isEmpty());
 
