@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +39,25 @@ double threadCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// CPU seconds of every thread of this process, by thread id.
+QMap<int, double> threadCpuTimes()
+{
+    QMap<int, double> times;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    for (const QString &tid :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + tid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the parenthesised name: state is field 3, utime 14, stime 15.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        times[tid.toInt()] =
+            double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / ticksPerSecond;
+    }
+    return times;
 }
 
 // Runs the event loop until done() holds or timeoutMs passes.
@@ -58,6 +80,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The serial worker logs every chunk it reads at debug level; that is not the display's cost.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false");
     QApplication app(argc, argv);
     const int seconds = app.arguments().value(1, "60").toInt();
     const double rate = app.arguments().value(2, "18432").toDouble();
@@ -74,7 +99,9 @@ int main(int argc, char *argv[])
         QMetaObject::invokeMethod(&simContext, work, Qt::BlockingQueuedConnection);
     };
     QString portName;
+    int simTid = 0;
     onSim([&] {
+        simTid = int(gettid());
         SimOptions options;
         options.rate = 0;
         options.profile = DistanceProfile::Noisy;
@@ -132,6 +159,7 @@ int main(int argc, char *argv[])
         sim->setRate(rate);
     });
     const double cpuStart = processCpuSeconds();
+    const QMap<int, double> threadsStart = threadCpuTimes();
     QElapsedTimer wall;
     wall.start();
     streaming = true;
@@ -139,6 +167,7 @@ int main(int argc, char *argv[])
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const double cpuSeconds = processCpuSeconds() - cpuStart;
     const double simCpuSeconds = simCpuEnd - simCpuStart;
+    const QMap<int, double> threadsEnd = threadCpuTimes();
 
     qint64 sent = 0;
     qint64 skipped = 0;
@@ -164,6 +193,23 @@ int main(int argc, char *argv[])
                 "core (%.1f s over %.1f s); simulator thread %.1f %%\n",
                 100 * (cpuSeconds - simCpuSeconds) / wallSeconds, cpuSeconds - simCpuSeconds,
                 wallSeconds, 100 * simCpuSeconds / wallSeconds);
+
+    // The window's worker threads were created in this order: serial, statistics, auto-save.
+    std::printf("  per thread (%% of one core):");
+    const char *workerNames[] = {"serial", "statistics", "auto-save"};
+    int worker = 0;
+    for (auto it = threadsEnd.cbegin(); it != threadsEnd.cend(); ++it) {
+        const double share = 100 * (it.value() - threadsStart.value(it.key())) / wallSeconds;
+        QByteArray name = QByteArray::number(it.key());
+        if (it.key() == int(getpid()))
+            name = "GUI";
+        else if (it.key() == simTid)
+            name = "simulator";
+        else if (it.key() > simTid && worker < 3)
+            name = workerNames[worker++];
+        std::printf(" %s %.1f", name.constData(), share);
+    }
+    std::printf("\n");
 
     closeButton->click();
     waitFor([&] { return !closeButton->isEnabled(); }, 5000);
