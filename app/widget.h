@@ -105,6 +105,10 @@ private:
     void connectObjects();
     void applySettings();
     void stopDisplayTimers();
+    void requestLink(bool open);
+    void setLinkControlsOpen(bool open);
+    // Tests read the link state and the timers through it (tests/support).
+    friend class WidgetProbe;
 
     // --- device commands and acknowledgements (device/) ---
     void sendCommand(const QString &cmd);
