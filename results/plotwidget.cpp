@@ -33,8 +33,10 @@ void PlotWidget::setupChart()
     lineSeries["plot_data"] = new QLineSeries();
     lineSeries["plot_data"]->setName(QStringLiteral("数据点"));
 
-    chartViews["dataChartView"] = new QChartView(this);
+    // The view is built around the chart: a view built without one makes a default chart of its
+    // own, which setChart() would then leave behind.
     charts["dataChart"] = new QChart();
+    chartViews["dataChartView"] = new QChartView(charts["dataChart"], this);
     valueAxes["data_x"] = new QValueAxis();
     valueAxes["data_y"] = new QValueAxis();
 
@@ -47,7 +49,6 @@ void PlotWidget::setupChart()
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setBackgroundRoundness(0);
     chart->legend()->setVisible(true);
-    view->setChart(chart);
 
     valueAxes["data_y"]->setLabelsAngle(-90);
 
