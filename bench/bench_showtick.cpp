@@ -1,6 +1,9 @@
 // The 70 ms show tick with a history box holding its full 600,000 lines: 50 new lines and the
 // labels in one edit, against appending the lines one by one, in the same run on the same box.
-// Also the resident memory of the full box.
+// Also the resident memory of the full box. Under a heap profiler (--fill-only) it shows as: the
+// document's two fragment maps (blocks and text pieces), arrays of 64-byte nodes grown by
+// doubling; a QTextLayout with its QTextEngine and line kept for every block by the plain-text
+// layout; and the document's UTF-16 text buffer, also grown by doubling.
 //   bench_showtick [--fill-only]   (--fill-only stops once the box is full, for heap profilers)
 #include "widget.h"
 
@@ -29,12 +32,6 @@ qint64 residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
 }
 
 class Feeder
@@ -84,7 +81,6 @@ int main(int argc, char *argv[])
 
     malloc_trim(0);
     const qint64 rssBefore = residentBytes();
-    const qint64 heapBefore = heapInUse();
     QElapsedTimer clock;
     clock.start();
     while (box->blockCount() < boxLines || box->toPlainText().isEmpty()) {
@@ -100,13 +96,10 @@ int main(int argc, char *argv[])
     const double fillSeconds = clock.nsecsElapsed() / 1e9;
     malloc_trim(0);
     const qint64 rssAfter = residentBytes();
-    const qint64 heapAfter = heapInUse();
     std::printf("filled the box to %d lines in %.1f s (%lld ticks)\n", box->blockCount(),
                 fillSeconds, feeder.readings / linesPerTick);
-    std::printf("resident memory of the full box: %.1f MB, %.0f bytes per line "
-                "(heap in use %.0f bytes per line)\n",
-                (rssAfter - rssBefore) / 1e6, double(rssAfter - rssBefore) / boxLines,
-                double(heapAfter - heapBefore) / boxLines);
+    std::printf("resident memory of the full box: %.1f MB, %.0f bytes per line\n",
+                (rssAfter - rssBefore) / 1e6, double(rssAfter - rssBefore) / boxLines);
     if (fillOnly) {
         delete window;
         return 0;
