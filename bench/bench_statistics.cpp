@@ -148,5 +148,24 @@ int main(int argc, char *argv[])
         }
         guard = guard + double(sink.lines);
     }
+
+    // What two queued deliveries cost by themselves, to a receiver waiting on its thread.
+    {
+        QThread sinkThread;
+        Sink sink;
+        sink.moveToThread(&sinkThread);
+        sinkThread.start();
+        const QStringList line = {QStringLiteral("(2024-03-05 14:07:09)     1234")};
+        clock.start();
+        for (int i = 0; i < rounds; ++i) {
+            QMetaObject::invokeMethod(
+                &sink, [&sink, line, i] { sink.line(line, i); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &sink, [&sink, i] { sink.stats(i, 1, 2); }, Qt::QueuedConnection);
+        }
+        report("  two queued calls alone, receiver waiting", clock.nsecsElapsed(), rounds);
+        sinkThread.quit();
+        sinkThread.wait();
+    }
     return guard > 0 ? 0 : 1;
 }
