@@ -112,6 +112,8 @@ private:
 
     // --- device commands and acknowledgements (device/) ---
     void sendCommand(const QString &cmd);
+    // Link check, input check and send for the catalogue row of this button.
+    void runDeviceCommand(const char *control);
     int decodeFirstWord(QString data);
     int decodeSecondWord(QString data);
     void enableMAZoomControls(bool on);
