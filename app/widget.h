@@ -98,6 +98,7 @@ private slots:
     void linkLostSlot();
 
     // --- recording (recording/) ---
+    void timedSaveFailedSlot(QString path, int droppedLines);
 
 private:
     // --- construction and connection panel (app/widget.cpp) ---
@@ -117,6 +118,16 @@ private:
     // --- result display (results/) ---
 
     // --- recording (recording/) ---
+    // The dialogs' answers (an empty name: cancelled).
+    Q_INVOKABLE void chooseManualFile(const QString &fileName);
+    Q_INVOKABLE void chooseSaveDir(const QString &folder);
+    // Collects history lines for the timed save while it is on.
+    Q_INVOKABLE void collectTimedSaveLines(const QStringList &lines);
+    // The link closed (or was lost) / opened: write what was collected and stop the clock /
+    // resume the series where it was, when the box is still ticked.
+    Q_INVOKABLE void timedSaveLinkClosed();
+    Q_INVOKABLE void timedSaveLinkOpened();
+    void flushTimedSave();
     void finishTimedSave();
 
     Ui::Widget *ui;
@@ -145,4 +156,8 @@ private:
     bool isSerialOpen;
     int zoomLimit;
     bool isShutDown = false;
+
+    // --- recording (recording/) ---
+    bool timedSaveWarningOpen = false;
+    int timedSaveLostLines = 0;
 };

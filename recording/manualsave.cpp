@@ -1,5 +1,51 @@
 #include "ui_widget.h"
 #include "widget.h"
 
-void Widget::on_setManualFileBtn_clicked() {}
-void Widget::on_saveBtn_clicked() {}
+#include "historyfile.h"
+#include "savenaming.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+const char manualPathKey[] = "globalSetting/manualFileSavePath";
+}
+
+void Widget::on_setManualFileBtn_clicked()
+{
+    const QString current = ui->manualFilePath->text();
+    const QString start = current.isEmpty() ? QStringLiteral("./未命名.txt") : current;
+    chooseManualFile(
+        QFileDialog::getSaveFileName(this, tr("保存文件名"), start, tr("TXT (*.txt)")));
+}
+
+void Widget::chooseManualFile(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    ui->manualFilePath->setText(fileName);
+    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
+        .setValue(manualPathKey, fileName);
+}
+
+void Widget::on_saveBtn_clicked()
+{
+    const QString chosen = ui->manualFilePath->text();
+    if (chosen.isEmpty()) {
+        QMessageBox::warning(nullptr, QStringLiteral("提示"),
+                             QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
+        return;
+    }
+    const QString fileName = savenaming::manualSaveFileName(chosen);
+    // The box gives up its lines only once they are safely in the file.
+    if (!saveHistoryText(fileName, ui->resultHistory->toPlainText())) {
+        QMessageBox::warning(nullptr, QStringLiteral("提示"),
+                             QStringLiteral("文件保存失败，请检查路径"), QMessageBox::Ok);
+        return;
+    }
+    ui->resultHistory->clear();
+    ui->manualFilePath->setText(fileName);
+    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
+        .setValue(manualPathKey, fileName);
+}
