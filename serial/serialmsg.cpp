@@ -156,9 +156,11 @@ void SerialMsg::waitForTimerSlot()
 
 void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
 {
-    // A vanished device shows as a resource error (reads end with EIO on POSIX, the handle
-    // goes invalid on Windows). Other errors are left to the calls that caused them.
-    if (error != QSerialPort::ResourceError || !serialDevice->isOpen())
+    // A vanished device shows as a resource error (the handle goes invalid) or as reads that
+    // end (a hung-up pseudo-terminal or USB adapter reads EOF, reported as a read error and
+    // repeated for as long as the port stays open). Other errors are left to their callers.
+    const bool linkGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (!linkGone || !serialDevice->isOpen())
         return;
     qCDebug(lcSerial).noquote() << "<SerialMsg/portErrorSlot> link lost: " +
                                        serialDevice->errorString();

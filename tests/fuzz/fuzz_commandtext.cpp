@@ -1,0 +1,31 @@
+// Command text to bytes: arbitrary text never crashes, and well-formed text always leaves with a
+// checksum that the sensor accepts.
+#include "framecodec.h"
+
+#include <QString>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    const QString withChecksum = framecodec::addCheckSum(text);
+    const QByteArray bytes = framecodec::hexToBytes(withChecksum);
+    const QString spaced = framecodec::spacedHex(bytes);
+    if (spaced.size() != bytes.size() * 3)
+        std::abort();
+
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    bool wellFormed = compact.size() >= 2 && compact.size() % 2 == 0;
+    for (QChar ch : compact)
+        wellFormed =
+            wellFormed && ch.unicode() < 128 && framecodec::hexDigit(char(ch.unicode())) >= 0;
+    if (wellFormed) {
+        if (bytes.size() != compact.size() / 2 + 1)
+            std::abort();
+        if (quint8(bytes.back()) != framecodec::checksum(bytes.constData() + 1, bytes.size() - 2))
+            std::abort();
+    }
+    return 0;
+}

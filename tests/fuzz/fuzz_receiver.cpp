@@ -1,0 +1,63 @@
+// The receiver against arbitrary bytes, in both modes and cut into arbitrary arrivals.
+// Input: byte 0 picks the mode (bit 0) and the arrival size (bits 1..7), the rest is the line.
+#include "framecodec.h"
+#include "framereceiver.h"
+
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace {
+
+struct Recorder
+{
+    QStringList events;
+    void reading(int distance) { events << QStringLiteral("R%1").arg(distance); }
+    void acknowledgement(const QString &code, const QString &data) { events << code + ":" + data; }
+    void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
+};
+
+// Every frame handed out must stand on the line as a whole, byte-aligned, with a good checksum.
+bool standsOnLine(const QString &event, const QByteArray &line)
+{
+    QByteArray frame;
+    if (event.startsWith(QLatin1Char('R'))) {
+        frame = framecodec::dataFrame(event.mid(1).toUInt());
+    } else {
+        const int colon = event.indexOf(QLatin1Char(':'));
+        frame = framecodec::commandFrame(quint8(event.left(colon).toUInt(nullptr, 16)),
+                                         QByteArray::fromHex(event.mid(colon + 1).toLatin1()));
+    }
+    return line.contains(frame);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool dataMode = data[0] & 1;
+    const int arrival = 1 + (data[0] >> 1);
+    const QByteArray line(reinterpret_cast<const char *>(data + 1), int(size - 1));
+
+    QByteArray whole = line.toHex().toUpper();
+    Recorder inOneGo;
+    framereceiver::cutFrames(whole, dataMode, inOneGo);
+
+    QByteArray buffer;
+    Recorder inPieces;
+    for (int pos = 0; pos < line.size(); pos += arrival) {
+        buffer.append(line.mid(pos, arrival).toHex().toUpper());
+        framereceiver::cutFrames(buffer, dataMode, inPieces);
+    }
+
+    if (inOneGo.events != inPieces.events)
+        std::abort(); // how the bytes arrive must not change what is found
+    for (const QString &event : inOneGo.events)
+        if (!standsOnLine(event, line))
+            std::abort(); // a frame that was never sent
+    if (buffer.size() % 2 != 0)
+        std::abort();
+    return 0;
+}

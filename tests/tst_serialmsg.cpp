@@ -1,0 +1,336 @@
+#include "framecodec.h"
+#include "pty.h"
+#include "serialmsg.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+// Collects what the worker emits, on the test's thread (the connections are queued).
+class Collector : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList linkResults;
+    QVector<int> readings;
+    QStringList acks;
+    int linkLosses = 0;
+
+    explicit Collector(SerialMsg *msg)
+    {
+        connect(msg, &SerialMsg::sendLinkRes_signal, this, [this](QString str, bool flag) {
+            linkResults << str + (flag ? ":ok" : ":failed");
+        });
+        connect(msg, &SerialMsg::getData_signal, this, [this](int d) { readings << d; });
+        connect(msg, &SerialMsg::ackMainMsg_signal, this,
+                [this](QString code, QString data) { acks << code + ":" + data; });
+        connect(msg, &SerialMsg::linkLost_signal, this, [this] { ++linkLosses; });
+    }
+};
+
+} // namespace
+
+// The worker on its own thread, talking to a real pseudo-terminal through QSerialPort.
+class TestSerialMsg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void checksumAndBytes_data();
+    void checksumAndBytes();
+    void sendDebugLine();
+    void msgCheck_data();
+    void msgCheck();
+
+    void openAndClose();
+    void failedOpen();
+    void closeOfNeverOpenedPort();
+    void writesCommandWithChecksum();
+    void commandOnClosedPortIsDropped();
+    void readingsArriveInOrder();
+    void reopenKeepsOneReadyReadConnection();
+    void commandDropsHalfAFrame();
+    void acknowledgementInCommandMode();
+    void answerGetsAFullSecondFromTheCommand();
+    void fallsBackToDataModeWithoutAnswer();
+    void modeChangeOnClosedPortIsIgnored();
+    void vanishedDeviceIsReportedOnce();
+
+private:
+    void open();
+    void sync(); // returns once the worker has handled everything sent to it so far
+    void setDataMode(bool on);
+
+    SerialMsg *msg = nullptr;
+    QThread *thread = nullptr;
+    Collector *collector = nullptr;
+    PtyMaster pty;
+};
+
+void TestSerialMsg::init()
+{
+    QVERIFY2(pty.open(), qPrintable(pty.errorString()));
+    msg = new SerialMsg();
+    thread = new QThread();
+    msg->moveToThread(thread);
+    connect(thread, &QThread::finished, msg, &QObject::deleteLater);
+    thread->start();
+    collector = new Collector(msg);
+}
+
+void TestSerialMsg::cleanup()
+{
+    thread->quit();
+    thread->wait();
+    delete thread;
+    delete collector;
+    pty.close();
+}
+
+void TestSerialMsg::sync()
+{
+    QMetaObject::invokeMethod(
+        msg, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::processEvents();
+}
+
+void TestSerialMsg::open()
+{
+    QMetaObject::invokeMethod(
+        msg, [this] { msg->connectSerialSlot(pty.slavePath(), 115200, 8, 0, 1, true); });
+    QTRY_COMPARE(collector->linkResults, QStringList{"open:ok"});
+    collector->linkResults.clear();
+}
+
+void TestSerialMsg::setDataMode(bool on)
+{
+    QMetaObject::invokeMethod(msg, [this, on] { msg->setDataModeSlot(on); });
+    sync();
+}
+
+void TestSerialMsg::checksumAndBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("withChecksum");
+    QTest::addColumn<QString>("bytes");
+    QTest::newRow("read divider") << "5A 1B 02 1B 1B "
+                                  << "5A 1B 02 1B 1B ac"
+                                  << "5A1B021B1BAC";
+    QTest::newRow("divider 999, lower case") << "5A 0B 02 e7 03"
+                                             << "5A 0B 02 e7 0308"
+                                             << "5A0B02E70308";
+    QTest::newRow("divider 999, trailing space") << "5A 0B 02 e7 03 "
+                                                 << "5A 0B 02 e7 03 08"
+                                                 << "5A0B02E70308";
+    QTest::newRow("upper case") << "5A 0B 02 E7 03"
+                                << "5A 0B 02 E7 0308"
+                                << "5A0B02E70308";
+    QTest::newRow("window 0..20500") << "5A 32 04 00 00 14 50 "
+                                     << "5A 32 04 00 00 14 50 65"
+                                     << "5A32040000145065";
+    QTest::newRow("header only") << "5A"
+                                 << "5Aff"
+                                 << "5AFF";
+    QTest::newRow("odd digit left over") << "5A 1"
+                                         << "5A 1fe"
+                                         << "5A1F0E";
+    QTest::newRow("not hexadecimal counts 0") << "5A zz 01"
+                                              << "5A zz 01fe"
+                                              << "5A0001FE";
+}
+
+void TestSerialMsg::checksumAndBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, withChecksum);
+    QFETCH(QString, bytes);
+    SerialMsg local;
+    QCOMPARE(local.addCheckSum(text), withChecksum);
+    QCOMPARE(QString::fromLatin1(local.hexToBytes(withChecksum).toHex().toUpper()), bytes);
+}
+
+void TestSerialMsg::sendDebugLine()
+{
+    // The test environment silences the worker's log; let this one line through.
+    static QLoggingCategory::CategoryFilter previous = nullptr;
+    previous = QLoggingCategory::installFilter([](QLoggingCategory *category) {
+        if (previous) // null while the filter is being installed
+            previous(category);
+        if (qstrcmp(category->categoryName(), "lx40k.serial") == 0)
+            category->setEnabled(QtDebugMsg, true);
+    });
+    SerialMsg local;
+    QTest::ignoreMessage(QtDebugMsg, "发送的原始数据为：5A 0B 02 E7 03 08    len=6");
+    local.hexToBytes(local.addCheckSum("5a 0b 02 e7 03"));
+    QLoggingCategory::installFilter(previous);
+}
+
+void TestSerialMsg::msgCheck_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("data 1234") << "5CD2040029" << true;
+    QTest::newRow("data 1234 wrong") << "5CD2040028" << false;
+    QTest::newRow("ack 9B") << "5A9B02E70378" << true;
+    QTest::newRow("ack no payload") << "5A8B0074" << true;
+}
+
+void TestSerialMsg::msgCheck()
+{
+    QFETCH(QString, frame);
+    QFETCH(bool, ok);
+    SerialMsg local;
+    QCOMPARE(local.msgCheck(frame), ok);
+}
+
+void TestSerialMsg::openAndClose()
+{
+    open();
+    QMetaObject::invokeMethod(msg, [this] { msg->connectSerialSlot({}, 0, 0, 0, 0, false); });
+    QTRY_COMPARE(collector->linkResults, QStringList{"close:ok"});
+    // The port is really closed: a command is not written.
+    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
+    sync();
+    QCOMPARE(pty.readAtLeast(1, 200), QByteArray());
+}
+
+void TestSerialMsg::failedOpen()
+{
+    QMetaObject::invokeMethod(
+        msg, [this] { msg->connectSerialSlot("/dev/lx40k-no-such-port", 9600, 8, 0, 1, true); });
+    QTRY_COMPARE(collector->linkResults, QStringList{"open:failed"});
+    QMetaObject::invokeMethod(msg, [this] { msg->connectSerialSlot({}, 9600, 8, 0, 1, true); });
+    QTRY_COMPARE(collector->linkResults, (QStringList{"open:failed", "open:failed"}));
+}
+
+void TestSerialMsg::closeOfNeverOpenedPort()
+{
+    QMetaObject::invokeMethod(msg, [this] { msg->connectSerialSlot({}, 0, 0, 0, 0, false); });
+    QTRY_COMPARE(collector->linkResults, QStringList{"close:ok"});
+}
+
+void TestSerialMsg::writesCommandWithChecksum()
+{
+    open();
+    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 0B 02 e7 03"); });
+    QCOMPARE(pty.readAtLeast(6, 3000).toHex(' ').toUpper(), QByteArray("5A 0B 02 E7 03 08"));
+}
+
+void TestSerialMsg::commandOnClosedPortIsDropped()
+{
+    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
+    sync();
+    open();
+    QCOMPARE(pty.readAtLeast(1, 200), QByteArray());
+    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 0D 02 0D 0D "); });
+    QCOMPARE(pty.readAtLeast(6, 3000),
+             framecodec::hexToBytes(framecodec::addCheckSum("5A 0D 02 0D 0D ")));
+}
+
+void TestSerialMsg::readingsArriveInOrder()
+{
+    open();
+    QByteArray line;
+    QVector<int> expected;
+    for (int i = 0; i < 2000; ++i) {
+        line += framecodec::dataFrame(quint32(i * 37));
+        expected << i * 37;
+    }
+    QVERIFY(pty.writeAll(line));
+    QTRY_COMPARE(collector->readings.size(), expected.size());
+    QCOMPARE(collector->readings, expected);
+}
+
+void TestSerialMsg::reopenKeepsOneReadyReadConnection()
+{
+    open();
+    open();
+    QVERIFY(pty.writeAll(framecodec::dataFrame(1234)));
+    QTRY_COMPARE(collector->readings, QVector<int>{1234});
+    QVERIFY(pty.writeAll(framecodec::dataFrame(99)));
+    QTRY_COMPARE(collector->readings, (QVector<int>{1234, 99}));
+}
+
+void TestSerialMsg::commandDropsHalfAFrame()
+{
+    open();
+    QVERIFY(pty.writeAll(QByteArray::fromHex("5CD2")));
+    QTest::qWait(50);
+    sync();
+    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
+    QCOMPARE(pty.readAtLeast(6, 3000).size(), 6);
+    QVERIFY(pty.writeAll(QByteArray::fromHex("040029") + framecodec::dataFrame(5)));
+    QTRY_COMPARE(collector->readings, QVector<int>{5});
+}
+
+void TestSerialMsg::acknowledgementInCommandMode()
+{
+    open();
+    setDataMode(false);
+    QVERIFY(pty.writeAll(framecodec::dataFrame(1) + QByteArray::fromHex("5A9B02E70378")));
+    QTRY_COMPARE(collector->acks, QStringList{"9B:E703"});
+    QCOMPARE(collector->readings, QVector<int>{});
+    setDataMode(true);
+    QVERIFY(pty.writeAll(framecodec::dataFrame(2)));
+    QTRY_COMPARE(collector->readings, QVector<int>{2});
+}
+
+void TestSerialMsg::answerGetsAFullSecondFromTheCommand()
+{
+    // Command mode begins late in what would be a free-running timer's second; the answer,
+    // 600 ms after the command, must still be taken.
+    open();
+    QTest::qWait(800);
+    setDataMode(false);
+    QTest::qWait(600);
+    QVERIFY(pty.writeAll(QByteArray::fromHex("5A9B02E70378")));
+    QTRY_COMPARE(collector->acks, QStringList{"9B:E703"});
+}
+
+void TestSerialMsg::fallsBackToDataModeWithoutAnswer()
+{
+    open();
+    setDataMode(false);
+    QElapsedTimer clock;
+    clock.start();
+    // Keep the sensor streaming; readings reappear once the worker gives up on the answer.
+    while (collector->readings.isEmpty() && clock.elapsed() < 3000) {
+        QVERIFY(pty.writeAll(framecodec::dataFrame(42)));
+        QTest::qWait(20);
+    }
+    QVERIFY(!collector->readings.isEmpty());
+    QVERIFY2(clock.elapsed() >= 900, "data mode came back before the second was over");
+}
+
+void TestSerialMsg::modeChangeOnClosedPortIsIgnored()
+{
+    setDataMode(false);
+    open();
+    QVERIFY(pty.writeAll(framecodec::dataFrame(8)));
+    QTRY_COMPARE(collector->readings, QVector<int>{8});
+}
+
+void TestSerialMsg::vanishedDeviceIsReportedOnce()
+{
+    open();
+    QVERIFY(pty.writeAll(framecodec::dataFrame(3)));
+    QTRY_COMPARE(collector->readings, QVector<int>{3});
+    pty.close();
+    QTRY_COMPARE(collector->linkLosses, 1);
+    QTest::qWait(200);
+    QCOMPARE(collector->linkLosses, 1);
+    // The operator can open again once the device is back.
+    QVERIFY(pty.open());
+    open();
+    QVERIFY(pty.writeAll(framecodec::dataFrame(4)));
+    QTRY_COMPARE(collector->readings, (QVector<int>{3, 4}));
+}
+
+QTEST_GUILESS_MAIN(TestSerialMsg)
+#include "tst_serialmsg.moc"
