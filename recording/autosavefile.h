@@ -18,7 +18,7 @@ class AutoSaveFile : public QObject
 
 public:
     // Ten minutes at 1000 readings per second (as many lines as the history box keeps); about
-    // 70 MB at most.
+    // 90 MB at most.
     static constexpr int defaultBacklogLimit = 600000;
 
     explicit AutoSaveFile(QObject *parent = nullptr, int backlogLimit = defaultBacklogLimit);

@@ -3,18 +3,54 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
+#include <QTextEncoder>
 
 namespace {
 
-// QTextStream does not notice a short write, so the text is encoded here and the byte count
-// checked.
-bool writeAndClose(QFile &file, const QString &text)
+// Encodes and writes in pieces, counting the bytes of each: QTextStream does not notice a
+// short write. Pieces keep a large backlog from being copied whole once more.
+class CheckedWriter
 {
-    const QByteArray bytes = QTextCodec::codecForLocale()->fromUnicode(text);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
-}
+public:
+    explicit CheckedWriter(QFile &target)
+        : file(target), encoder(QTextCodec::codecForLocale(), QTextCodec::IgnoreHeader)
+    {
+        piece.reserve(pieceChars + 256);
+    }
+
+    void add(const QString &text)
+    {
+        piece += text;
+        if (piece.size() >= pieceChars)
+            writePiece();
+    }
+
+    // Writes the rest and closes the file; true when every byte reached it without error.
+    bool close()
+    {
+        writePiece();
+        ok = ok && file.flush();
+        file.close();
+        return ok && file.error() == QFileDevice::NoError;
+    }
+
+private:
+    static constexpr int pieceChars = 64 * 1024;
+
+    void writePiece()
+    {
+        if (ok && !piece.isEmpty()) {
+            const QByteArray bytes = encoder.fromUnicode(piece);
+            ok = file.write(bytes) == bytes.size();
+        }
+        piece.resize(0);
+    }
+
+    QFile &file;
+    QTextEncoder encoder;
+    QString piece;
+    bool ok = true;
+};
 
 } // namespace
 
@@ -23,7 +59,10 @@ bool saveHistoryText(const QString &fileName, const QString &text)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
-    return writeAndClose(file, text + QLatin1Char('\n'));
+    CheckedWriter writer(file);
+    writer.add(text);
+    writer.add(QStringLiteral("\n"));
+    return writer.close();
 }
 
 bool appendHistoryLines(const QString &fileName, const QStringList &lines)
@@ -32,13 +71,12 @@ bool appendHistoryLines(const QString &fileName, const QStringList &lines)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
     const qint64 sizeBefore = file.size();
-    QString text;
-    text.reserve(lines.size() * 40);
+    CheckedWriter writer(file);
     for (const QString &line : lines) {
-        text += line;
-        text += QLatin1Char('\n');
+        writer.add(line);
+        writer.add(QStringLiteral("\n"));
     }
-    if (writeAndClose(file, text))
+    if (writer.close())
         return true;
     // Take back a partly written tick; its lines are written again in full by the next try.
     const QFileInfo info(fileName);
