@@ -103,8 +103,15 @@ void Widget::shutdown()
     updateTimer.stop();
     finishTimedSave();
     saveTimer.stop();
-    for (QThread *thread : {serialThread, computerThread, autoSaveThread}) {
-        thread->quit();
+    // Serial first, so no reading is on its way to the others. Each thread is asked to quit
+    // behind the events already queued for its worker (the last timed save among them); a bare
+    // quit() could end the loop before those are delivered. The worker is then destroyed on its
+    // thread, the serial worker closing an open port.
+    const std::pair<QObject *, QThread *> workers[] = {
+        {serialMsg, serialThread}, {computerData, computerThread}, {autoSaveFile, autoSaveThread}};
+    for (auto [worker, thread] : workers) {
+        QMetaObject::invokeMethod(
+            worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
         thread->wait();
         delete thread;
     }

@@ -106,9 +106,15 @@ private:
     void connectObjects();
     void applySettings();
     void stopDisplayTimers();
+    void requestLink(bool open);
+    void setLinkControlsOpen(bool open);
+    // Tests read the link state and the timers through it (tests/support).
+    friend class WidgetProbe;
 
     // --- device commands and acknowledgements (device/) ---
     void sendCommand(const QString &cmd);
+    // Link check, input check and send for the catalogue row of this button.
+    void runDeviceCommand(const char *control);
     int decodeFirstWord(QString data);
     int decodeSecondWord(QString data);
     void enableMAZoomControls(bool on);

@@ -1,31 +1,94 @@
 #include "ui_widget.h"
 #include "widget.h"
 
+#include "acknowledgements.h"
+
+#include <QMessageBox>
+
+using acknowledgements::Effect;
+
 void Widget::ackMainMsgSlot(QString cmdStr, QString data)
 {
-    Q_UNUSED(cmdStr)
-    Q_UNUSED(data)
     emit setDataMode_signal(true);
+
+    const acknowledgements::Acknowledgement *ack = acknowledgements::find(cmdStr, data);
+    if (!ack)
+        return;
+
+    switch (ack->effect) {
+    case Effect::None:
+        break;
+    case Effect::SerialNumberLabel:
+        ui->serialNumber->setText(acknowledgements::serialNumberText(decodeFirstWord(data)));
+        break;
+    case Effect::DividerLabel:
+        ui->frequenceLabel->setText(QString::number(decodeFirstWord(data)));
+        break;
+    case Effect::VersionLabel:
+        ui->softwareVersion->setText(acknowledgements::versionText(data));
+        break;
+    case Effect::MAWindowLabels:
+        ui->mAMinSetLabel->setText(QString::number(decodeFirstWord(data)));
+        ui->mAMaxSetLabel->setText(QString::number(decodeSecondWord(data)));
+        break;
+    case Effect::PNPWindowLabels:
+        ui->PNPMinSetLabel->setText(QString::number(decodeFirstWord(data)));
+        ui->PNPMaxSetLabel->setText(QString::number(decodeSecondWord(data)));
+        break;
+    case Effect::NPNWindowLabels:
+        ui->NPNMinSetLabel->setText(QString::number(decodeFirstWord(data)));
+        ui->NPNMaxSetLabel->setText(QString::number(decodeSecondWord(data)));
+        break;
+    case Effect::MAControls:
+        enableMAZoomControls(ack->on);
+        break;
+    case Effect::PNPControls:
+        enablePNPZoomControls(ack->on);
+        break;
+    case Effect::NPNControls:
+        enableNPNZoomControls(ack->on);
+        break;
+    }
+
+    QMessageBox::information(nullptr, QStringLiteral("提示"),
+                             acknowledgements::message(*ack, data));
 }
+
 int Widget::decodeFirstWord(QString data)
 {
-    Q_UNUSED(data)
-    return 0;
+    return acknowledgements::firstWord(data);
 }
+
 int Widget::decodeSecondWord(QString data)
 {
-    Q_UNUSED(data)
-    return 0;
+    return acknowledgements::secondWord(data);
 }
+
+namespace {
+void setAllEnabled(const QList<QWidget *> &controls, bool on)
+{
+    for (QWidget *control : controls)
+        control->setEnabled(on);
+}
+} // namespace
+
 void Widget::enableMAZoomControls(bool on)
 {
-    Q_UNUSED(on)
+    setAllEnabled({ui->mAZoomInverBtn, ui->mAZoomPostiveBtn, ui->mAZoomSetBtn, ui->mAZoomReadBtn,
+                   ui->mAMinSetBox, ui->mAMaxSetBox},
+                  on);
 }
+
 void Widget::enablePNPZoomControls(bool on)
 {
-    Q_UNUSED(on)
+    setAllEnabled({ui->PNPZoomInverBtn, ui->PNPZoomPostiveBtn, ui->PNPZoomSetBtn,
+                   ui->PNPZoomReadBtn, ui->PNPMinSetBox, ui->PNPMaxSetBox},
+                  on);
 }
+
 void Widget::enableNPNZoomControls(bool on)
 {
-    Q_UNUSED(on)
+    setAllEnabled({ui->NPNZoomInverBtn, ui->NPNZoomPostiveBtn, ui->NPNZoomSetBtn,
+                   ui->NPNZoomReadBtn, ui->NPNMinSetBox, ui->NPNMaxSetBox},
+                  on);
 }

@@ -6,11 +6,27 @@
 #include <QDebug>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
 
 namespace {
 constexpr int answerWaitMs = 1000;
+
+// A read error is a loss only when the line is hung up; on POSIX the descriptor says so.
+bool lineHungUp(QSerialPort *port)
+{
+#ifdef Q_OS_UNIX
+    pollfd p{int(port->handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    Q_UNUSED(port)
+    return false;
+#endif
 }
+} // namespace
 
 struct ReceiverSink
 {
@@ -33,7 +49,7 @@ struct ReceiverSink
 };
 
 SerialMsg::SerialMsg(QObject *parent)
-    : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true),
+    : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true), linkLossPending(false),
       waitTimer(new QTimer(this))
 {
     waitTimer->setSingleShot(true);
@@ -100,6 +116,7 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
                 Qt::DirectConnection);
     }
     serialDevice->close();
+    linkLossPending = false;
     if (!flag) {
         emit sendLinkRes_signal(QStringLiteral("close"), true);
         rxBuffer.clear();
@@ -156,12 +173,17 @@ void SerialMsg::waitForTimerSlot()
 
 void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
 {
-    // A vanished device shows as a resource error (the handle goes invalid) or as reads that
-    // end (a hung-up pseudo-terminal or USB adapter reads EOF, reported as a read error and
-    // repeated for as long as the port stays open). Other errors are left to their callers.
-    const bool linkGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
-    if (!linkGone || !serialDevice->isOpen())
+    // A vanished device shows as a resource error (the handle goes invalid, reads end with
+    // EIO) or as reads that end on a hung-up line (a pseudo-terminal whose master has gone
+    // reads EOF, reported as a read error and repeated for as long as the port stays open).
+    // Other errors are left to their callers.
+    if (!serialDevice->isOpen() || linkLossPending)
         return;
+    const bool lost = error == QSerialPort::ResourceError ||
+                      (error == QSerialPort::ReadError && lineHungUp(serialDevice));
+    if (!lost)
+        return;
+    linkLossPending = true;
     qCDebug(lcSerial).noquote() << "<SerialMsg/portErrorSlot> link lost: " +
                                        serialDevice->errorString();
     // Closing from inside the port's own error signal is not safe; finish it on return.
@@ -170,8 +192,9 @@ void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
 
 void SerialMsg::dropLink()
 {
-    if (!serialDevice->isOpen())
+    if (!linkLossPending || !serialDevice->isOpen())
         return;
+    linkLossPending = false;
     serialDevice->close();
     serialDevice->clearError();
     rxBuffer.clear();

@@ -49,6 +49,8 @@ private:
     int rxLength;
     QByteArray rxBuffer;
     bool dataMode;
+    // A loss was seen and its close is queued; an open or close request in between supersedes it.
+    bool linkLossPending;
     // Single shot, restarted whenever command mode begins: an answer gets a full second.
     QTimer *waitTimer;
 };

@@ -200,7 +200,7 @@ int main(int argc, char *argv[])
 
     SimServer server(options);
     if (!server.start())
-        fail(QStringLiteral("cannot open the line: %1").arg(server.errorString()));
+        fail(QStringLiteral("cannot start: %1").arg(server.errorString()));
     printLine(stdout, server.portName());
     if (!server.errorString().isEmpty())
         printLine(stderr, QStringLiteral("lx40k-sim: %1").arg(server.errorString()));

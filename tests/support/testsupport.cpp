@@ -20,6 +20,8 @@ void MessageBoxCatcher::poll()
         if (!box || !box->isVisible())
             continue;
         boxes.append({box->windowTitle(), box->text(), box->icon()});
+        if (onShown)
+            onShown(boxes.last());
         box->done(QMessageBox::Ok);
     }
 }

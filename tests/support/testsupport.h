@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 // Answers modal message boxes as soon as they are shown (static QMessageBox calls block in
 // their own event loop) and keeps what they said, so tests can assert title, text and kind.
 class MessageBoxCatcher : public QObject
@@ -26,6 +28,9 @@ public:
     // Waits until count boxes have been seen or timeoutMs has passed.
     bool waitForBoxes(int count, int timeoutMs = 3000);
     void clear() { boxes.clear(); }
+    // Runs while a box is still open, before it is answered: to look at the window as the
+    // operator sees it next to the box.
+    std::function<void(const Box &)> onShown;
 
 private:
     void poll();

@@ -39,6 +39,13 @@ SimServer::SimServer(const SimOptions &options, QObject *parent) : QObject(paren
     connect(&ticker, &QTimer::timeout, this, &SimServer::tick);
     vanishTimer.setSingleShot(true);
     connect(&vanishTimer, &QTimer::timeout, this, &SimServer::vanish);
+    returnTimer.setSingleShot(true);
+    connect(&returnTimer, &QTimer::timeout, this, [this] {
+        if (open || !openLine())
+            return;
+        restartClock();
+        emit returned(portName());
+    });
 }
 
 SimServer::~SimServer()
@@ -50,6 +57,10 @@ bool SimServer::start()
 {
     if (!openLine())
         return false;
+    if (!opts.linkPath.isEmpty() && opts.portName.isEmpty() && linkedTo.isEmpty()) {
+        closeLine(); // the link was asked for and could not be made
+        return false;
+    }
     runClock.start();
     restartClock();
     if (opts.vanishAfterMs >= 0)
@@ -60,7 +71,7 @@ bool SimServer::start()
 void SimServer::stop()
 {
     vanishTimer.stop();
-    opts.returnAfterMs = -1;
+    returnTimer.stop();
     closeLine();
 }
 
@@ -169,14 +180,8 @@ void SimServer::vanish()
         return;
     closeLine();
     emit vanished();
-    if (opts.returnAfterMs >= 0) {
-        QTimer::singleShot(opts.returnAfterMs, this, [this] {
-            if (open || !openLine())
-                return;
-            restartClock();
-            emit returned(portName());
-        });
-    }
+    if (opts.returnAfterMs >= 0)
+        returnTimer.start(opts.returnAfterMs);
 }
 
 void SimServer::setStreaming(bool on)
@@ -259,6 +264,7 @@ void SimServer::queueAnswer(const QByteArray &answer)
     Chunk chunk;
     chunk.kind = Chunk::Answer;
     chunk.bytes = answer;
+    chunk.answer = answer;
     enqueue(chunk);
     pump();
 }
@@ -278,6 +284,7 @@ void SimServer::enqueue(Chunk chunk)
         Chunk part;
         part.kind = chunk.kind;
         part.bytes = chunk.bytes.mid(pos, piece);
+        part.answer = chunk.answer;
         part.pauseAfter = true;
         const int end = pos + part.bytes.size();
         for (int frameEnd : qAsConst(chunk.frameEnds)) {
@@ -285,8 +292,10 @@ void SimServer::enqueue(Chunk chunk)
                 part.frameEnds.append(frameEnd - pos);
         }
         // Only the last piece completes an answer.
-        if (chunk.kind == Chunk::Answer && end < chunk.bytes.size())
+        if (chunk.kind == Chunk::Answer && end < chunk.bytes.size()) {
             part.kind = Chunk::Raw;
+            part.answer.clear();
+        }
         if (part.kind == Chunk::Data)
             ++dataChunks;
         queue.append(part);
@@ -378,7 +387,7 @@ void SimServer::pump()
         if (done.kind == Chunk::Data)
             --dataChunks;
         if (done.kind == Chunk::Answer)
-            emit answerSent(done.bytes);
+            emit answerSent(done.answer);
         if (done.pauseAfter) {
             flushLine();
             return;

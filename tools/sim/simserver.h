@@ -57,7 +57,8 @@ public:
     explicit SimServer(const SimOptions &options, QObject *parent = nullptr);
     ~SimServer() override;
 
-    // Opens the line and starts streaming (if the rate is above 0).
+    // Opens the line and the link, if one is asked for, and starts streaming (if the rate is
+    // above 0). False, with errorString(), when either fails.
     bool start();
     // Closes the line and removes the link; no return follows.
     void stop();
@@ -109,6 +110,7 @@ private:
         enum Kind { Data, Answer, Raw };
         Kind kind = Raw;
         QByteArray bytes;
+        QByteArray answer; // the whole acknowledgement, on the chunk that completes it
         int written = 0;
         QVector<int> frameEnds; // data frames ending inside this chunk
         int framesCounted = 0;
@@ -138,6 +140,7 @@ private:
     QSocketNotifier *notifier = nullptr;
     QTimer ticker;
     QTimer vanishTimer;
+    QTimer returnTimer;
     QElapsedTimer clock;    // pacing, restarted with the rate
     QElapsedTimer runClock; // since start(), for the achieved rate
     qint64 slotsPassed = 0;

@@ -1,0 +1,57 @@
+#include "linkparameters.h"
+
+namespace linkparameters {
+
+int parityCode(const QString &text)
+{
+    static const struct
+    {
+        const char *name;
+        int code;
+    } parities[] = {{"None", 0}, {"Even", 2}, {"Odd", 3}, {"Space", 4}, {"Mark", 5}};
+    for (const auto &parity : parities) {
+        if (text == QLatin1String(parity.name))
+            return parity.code;
+    }
+    return -1;
+}
+
+int decimalValue(const QString &text)
+{
+    return text.toInt(nullptr, 10);
+}
+
+int storedBaudIndex(const QVariant &stored, int itemCount)
+{
+    bool ok = false;
+    const int index = stored.toString().toInt(&ok, 10);
+    if (!ok || index < 0 || index >= itemCount)
+        return 0;
+    return index;
+}
+
+QChar extraPortsSeparator()
+{
+#ifdef Q_OS_WIN
+    return QLatin1Char(';');
+#else
+    return QLatin1Char(':');
+#endif
+}
+
+QStringList extraPortNames(const QString &value, QChar separator)
+{
+    return value.split(separator, Qt::SkipEmptyParts);
+}
+
+QStringList mergePortNames(const QStringList &systemPorts, const QStringList &extraPorts)
+{
+    QStringList names = systemPorts;
+    for (const QString &name : extraPorts) {
+        if (!names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace linkparameters

@@ -1,0 +1,7 @@
+#pragma once
+
+class QCoreApplication;
+
+// SIGINT and SIGTERM end the event loop the way closing the window does, so the window's
+// orderly shutdown runs instead of the process dying with its threads. No-op off POSIX.
+void quitOnTerminationSignals(QCoreApplication &app);

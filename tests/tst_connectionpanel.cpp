@@ -1,0 +1,344 @@
+#include "pty.h"
+#include "serialmsg.h"
+#include "testsupport.h"
+#include "widget.h"
+#include "widgetprobe.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString extraPortsVariable = QStringLiteral("LX40K_EXTRA_PORTS");
+const QString openFailedTitle = QStringLiteral("告警");
+const QString openFailedText = QStringLiteral("通信端口打开失败！");
+const QString lostTitle = QStringLiteral("警告");
+const QString lostText = QStringLiteral("串口连接已断开，请检查设备后重新连接");
+} // namespace
+
+// The connection panel against a real serial port: a pseudo-terminal named through the
+// extra-ports variable, opened by the serial worker on its own thread.
+class TestConnectionPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(workDir.isValid());
+        QVERIFY(QDir::setCurrent(workDir.path()));
+    }
+
+    void init()
+    {
+        QFile::remove("setting.ini");
+        QVERIFY2(device.open(), qPrintable(device.errorString()));
+        qputenv(qPrintable(extraPortsVariable), device.slavePath().toLocal8Bit());
+        window.reset(new Widget);
+        QVERIFY(choosePort(device.slavePath()));
+        answers = 0;
+        connect(WidgetProbe::serialMsg(*window), &SerialMsg::sendLinkRes_signal, this,
+                [this] { ++answers; });
+        boxes.clear();
+        verifyClosed();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        device.close();
+        qunsetenv(qPrintable(extraPortsVariable));
+    }
+
+    void extraPortsFollowTheSystemPorts()
+    {
+        const QStringList extra = {device.slavePath(), "/dev/lx40k-nowhere", device.slavePath()};
+        qputenv(qPrintable(extraPortsVariable),
+                extra.join(QLatin1Char(':')).prepend(QLatin1Char(':')).toLocal8Bit());
+        button("portScanBtn")->click();
+        const QStringList shown = portList();
+        QVERIFY(shown.size() >= 2);
+        QCOMPARE(shown.mid(shown.size() - 2),
+                 (QStringList{device.slavePath(), "/dev/lx40k-nowhere"}));
+        QCOMPARE(combo("serialPortInfoListBox")->currentIndex(), 0);
+    }
+
+    void openAndClose()
+    {
+        combo("baudRateBox")->setCurrentText("115200");
+        QSignalSpy requests(window.data(), &Widget::connectSerial_signal);
+        button("openPortBtn")->click();
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.at(0).at(0).toString(), device.slavePath());
+        QCOMPARE(requests.at(0).at(1).toInt(), 115200);
+        QCOMPARE(requests.at(0).at(5).toBool(), true);
+        QCOMPARE(storedBaudIndex(), QStringLiteral("3"));
+        // Nothing changes before the worker answers.
+        QVERIFY(button("openPortBtn")->isEnabled());
+        QTRY_COMPARE(answers, 1);
+        verifyOpen();
+
+        // The port really is open: a command reaches the far end.
+        emit window->sendSerial_signal(QStringLiteral("5A 1B 02 1B 1B "));
+        QCOMPARE(device.readAtLeast(6, 3000), QByteArray::fromHex("5A1B021B1BAC"));
+
+        WidgetProbe::saveTimer(*window).start(1000);
+        button("closePortBtn")->click();
+        QCOMPARE(requests.count(), 2);
+        QCOMPARE(requests.at(1).at(5).toBool(), false);
+        QTRY_COMPARE(answers, 2);
+        verifyClosed();
+        QVERIFY(!WidgetProbe::saveTimer(*window).isActive());
+        QCOMPARE(storedBaudIndex(), QStringLiteral("3"));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    void openFails_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("no such port") << "missing";
+        QTest::newRow("port in use") << "busy";
+        QTest::newRow("empty port list") << "empty";
+    }
+    void openFails()
+    {
+        QFETCH(QString, situation);
+        QSerialPort holder;
+        if (situation == QLatin1String("missing")) {
+            qputenv(qPrintable(extraPortsVariable), "/dev/lx40k-nowhere");
+            button("portScanBtn")->click();
+            QVERIFY(choosePort("/dev/lx40k-nowhere"));
+        } else if (situation == QLatin1String("busy")) {
+            holder.setPortName(device.slavePath());
+            QVERIFY(holder.open(QIODevice::ReadWrite));
+        } else {
+            combo("serialPortInfoListBox")->clear();
+        }
+        combo("baudRateBox")->setCurrentIndex(5);
+        button("openPortBtn")->click();
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).title, openFailedTitle);
+        QCOMPARE(boxes.boxes.at(0).text, openFailedText);
+        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
+        verifyClosed();
+        QCOMPARE(storedBaudIndex(), QStringLiteral("5"));
+    }
+
+    void lineCodes_data()
+    {
+        QTest::addColumn<QString>("parityText");
+        QTest::addColumn<QString>("stopBitsText");
+        QTest::addColumn<QString>("dataBitsText");
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<int>("stopBits");
+        QTest::addColumn<int>("dataBits");
+        QTest::newRow("defaults") << "None"
+                                  << "1"
+                                  << "8" << 0 << 1 << 8;
+        QTest::newRow("even, two stop bits") << "Even"
+                                             << "2"
+                                             << "7" << 2 << 2 << 7;
+        QTest::newRow("odd, one and a half") << "Odd"
+                                             << "3"
+                                             << "8" << 3 << 3 << 8;
+        QTest::newRow("space") << "Space"
+                               << "1"
+                               << "6" << 4 << 1 << 6;
+        QTest::newRow("mark") << "Mark"
+                              << "2"
+                              << "5" << 5 << 2 << 5;
+    }
+    void lineCodes()
+    {
+        QFETCH(QString, parityText);
+        QFETCH(QString, stopBitsText);
+        QFETCH(QString, dataBitsText);
+        QFETCH(int, parity);
+        QFETCH(int, stopBits);
+        QFETCH(int, dataBits);
+        combo("parityBox")->setCurrentText(parityText);
+        combo("stopBitsBox")->setCurrentText(stopBitsText);
+        combo("dataBitsBox")->setCurrentText(dataBitsText);
+        QSignalSpy requests(window.data(), &Widget::connectSerial_signal);
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 1);
+        // Whatever the platform makes of the line (POSIX has no 1.5 stop bits), the codes
+        // are the serial library's.
+        QCOMPARE(requests.count(), 1);
+        const QList<QVariant> open = requests.takeFirst();
+        QCOMPARE(open.at(2).toInt(), dataBits);
+        QCOMPARE(open.at(3).toInt(), parity);
+        QCOMPARE(open.at(4).toInt(), stopBits);
+        if (!WidgetProbe::isSerialOpen(*window))
+            return;
+        button("closePortBtn")->click();
+        QCOMPARE(requests.count(), 1);
+        const QList<QVariant> close = requests.takeFirst();
+        QCOMPARE(close.at(2).toInt(), dataBits);
+        QCOMPARE(close.at(3).toInt(), parity);
+        QCOMPARE(close.at(4).toInt(), stopBits);
+        QCOMPARE(close.at(5).toBool(), false);
+        QTRY_COMPARE(answers, 2);
+        verifyClosed();
+    }
+
+    void openTwiceBeforeTheAnswer()
+    {
+        button("openPortBtn")->click();
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 2);
+        verifyOpen();
+        QVERIFY(boxes.boxes.isEmpty());
+        emit window->sendSerial_signal(QStringLiteral("5A 0B 02 E7 03"));
+        QCOMPARE(device.readAtLeast(6, 3000), QByteArray::fromHex("5A0B02E70308"));
+    }
+
+    void closeNeverOpened()
+    {
+        QVERIFY(QMetaObject::invokeMethod(window.data(), "on_closePortBtn_clicked"));
+        QTRY_COMPARE(answers, 1);
+        verifyClosed();
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(!QFile::exists("setting.ini") || storedBaudIndex() == QLatin1String("0"));
+    }
+
+    void failedCloseKeepsControls()
+    {
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 1);
+        verifyOpen();
+        QVERIFY(QMetaObject::invokeMethod(window.data(), "sendLinkResSlot",
+                                          Q_ARG(QString, QStringLiteral("close")),
+                                          Q_ARG(bool, false)));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("警告"));
+        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("通信端口关闭失败！"));
+        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
+        QVERIFY(!WidgetProbe::isSerialOpen(*window));
+        QVERIFY(button("closePortBtn")->isEnabled());
+        QVERIFY(!button("openPortBtn")->isEnabled());
+        // The operator can close again.
+        button("closePortBtn")->click();
+        QTRY_COMPARE(answers, 2);
+        verifyClosed();
+    }
+
+    void scanWhileOpenRefillsTheDisabledList()
+    {
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 1);
+        qputenv(qPrintable(extraPortsVariable), "/dev/lx40k-other");
+        button("portScanBtn")->click();
+        QVERIFY(!combo("serialPortInfoListBox")->isEnabled());
+        QVERIFY(portList().contains("/dev/lx40k-other"));
+        QVERIFY(!portList().contains(device.slavePath()));
+        emit window->sendSerial_signal(QStringLiteral("5A 0B 02 E7 03"));
+        QCOMPARE(device.readAtLeast(6, 3000).size(), 6);
+        verifyOpen();
+    }
+
+    void deviceVanishes()
+    {
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 1);
+        verifyOpen();
+        WidgetProbe::saveTimer(*window).start(1000);
+
+        device.close();
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.boxes.at(0).title, lostTitle);
+        QCOMPARE(boxes.boxes.at(0).text, lostText);
+        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Warning);
+        verifyClosed();
+        QVERIFY(!WidgetProbe::saveTimer(*window).isActive());
+
+        // Rescan and reopen on a new line; any second report of the loss would have come
+        // back from the worker before this answer.
+        QVERIFY(device.open());
+        qputenv(qPrintable(extraPortsVariable), device.slavePath().toLocal8Bit());
+        button("portScanBtn")->click();
+        QVERIFY(choosePort(device.slavePath()));
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 2);
+        verifyOpen();
+        QCOMPARE(boxes.boxes.size(), 1);
+        emit window->sendSerial_signal(QStringLiteral("5A 0B 02 E7 03"));
+        QCOMPARE(device.readAtLeast(6, 3000).size(), 6);
+    }
+
+    void closeClickedAsTheDeviceVanishes()
+    {
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 1);
+        device.close();
+        button("closePortBtn")->click();
+        // Either the close request or the loss report wins; the panel ends closed either way
+        // and the operator hears of the loss at most once.
+        QTRY_VERIFY(!button("closePortBtn")->isEnabled() && answers == 2);
+        QTest::qWait(200); // give a (wrong) second report the time to show up
+        verifyClosed();
+        QVERIFY(boxes.boxes.size() <= 1);
+        for (const auto &box : qAsConst(boxes.boxes))
+            QCOMPARE(box.text, lostText);
+    }
+
+private:
+    QPushButton *button(const char *name) { return window->findChild<QPushButton *>(name); }
+    QComboBox *combo(const char *name) { return window->findChild<QComboBox *>(name); }
+
+    QStringList portList()
+    {
+        QStringList names;
+        for (int i = 0; i < combo("serialPortInfoListBox")->count(); ++i)
+            names << combo("serialPortInfoListBox")->itemText(i);
+        return names;
+    }
+
+    bool choosePort(const QString &name)
+    {
+        const int index = combo("serialPortInfoListBox")->findText(name);
+        combo("serialPortInfoListBox")->setCurrentIndex(index);
+        return index >= 0;
+    }
+
+    QString storedBaudIndex()
+    {
+        return QSettings("setting.ini", QSettings::IniFormat)
+            .value("globalSetting/baudRate")
+            .toString();
+    }
+
+    void verifyArrangement(bool open)
+    {
+        for (const char *name :
+             {"serialPortInfoListBox", "baudRateBox", "dataBitsBox", "stopBitsBox", "parityBox"})
+            QVERIFY2(combo(name)->isEnabled() == !open, name);
+        QCOMPARE(button("openPortBtn")->isEnabled(), !open);
+        QCOMPARE(button("closePortBtn")->isEnabled(), open);
+        QVERIFY(button("portScanBtn")->isEnabled());
+        QCOMPARE(WidgetProbe::isSerialOpen(*window), open);
+        QCOMPARE(WidgetProbe::showTimer(*window).isActive(), open);
+        QCOMPARE(WidgetProbe::updateTimer(*window).isActive(), open);
+        if (open) {
+            QCOMPARE(WidgetProbe::showTimer(*window).interval(), 70);
+            QCOMPARE(WidgetProbe::updateTimer(*window).interval(), 70);
+        }
+    }
+    void verifyOpen() { verifyArrangement(true); }
+    void verifyClosed() { verifyArrangement(false); }
+
+    QTemporaryDir workDir;
+    PtyMaster device;
+    QScopedPointer<Widget> window;
+    MessageBoxCatcher boxes;
+    int answers = 0;
+};
+
+QTEST_MAIN(TestConnectionPanel)
+#include "tst_connectionpanel.moc"
