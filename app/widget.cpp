@@ -109,7 +109,8 @@ void Widget::shutdown()
     // thread, the serial worker closing an open port.
     const std::pair<QObject *, QThread *> workers[] = {
         {serialMsg, serialThread}, {computerData, computerThread}, {autoSaveFile, autoSaveThread}};
-    for (auto [worker, thread] : workers) {
+    for (const auto &[worker, workerThread] : workers) {
+        QThread *thread = workerThread; // a structured binding cannot be captured before C++20
         QMetaObject::invokeMethod(
             worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
         thread->wait();

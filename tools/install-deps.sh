@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running LX40K-D need.
 # Runs apt-get update only when something is missing. Needs root (uses sudo when not root).
+# Extra package names given as arguments are installed as well.
 set -euo pipefail
 
 packages=(

@@ -1,0 +1,120 @@
+#include "plotwidget.h"
+#include "ui_plotwidget.h"
+
+#include "plotimagename.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointF>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+
+using namespace QtCharts;
+
+PlotWidget::PlotWidget(QWidget *parent) : QWidget(parent), ui(new Ui::PlotWidget)
+{
+    ui->setupUi(this);
+    plotPoints.reserve(maxPlotPoints + 1);
+    setupChart();
+}
+
+PlotWidget::~PlotWidget()
+{
+    delete ui;
+}
+
+void PlotWidget::setupChart()
+{
+    lineSeries["plot_data"] = new QLineSeries();
+    lineSeries["plot_data"]->setName(QStringLiteral("数据点"));
+
+    // The view is built around the chart: a view built without one makes a default chart of its
+    // own, which setChart() would then leave behind.
+    charts["dataChart"] = new QChart();
+    chartViews["dataChartView"] = new QChartView(charts["dataChart"], this);
+    valueAxes["data_x"] = new QValueAxis();
+    valueAxes["data_y"] = new QValueAxis();
+
+    QChartView *view = chartViews["dataChartView"];
+    view->setRubberBand(QChartView::HorizontalRubberBand);
+    view->setRenderHint(QPainter::Antialiasing, true);
+
+    QChart *chart = charts["dataChart"];
+    chart->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    chart->legend()->setVisible(true);
+
+    valueAxes["data_y"]->setLabelsAngle(-90);
+
+    chart->addAxis(valueAxes["data_x"], Qt::AlignBottom);
+    chart->addAxis(valueAxes["data_y"], Qt::AlignLeft);
+    chart->addSeries(lineSeries["plot_data"]);
+    lineSeries["plot_data"]->attachAxis(valueAxes["data_x"]);
+    lineSeries["plot_data"]->attachAxis(valueAxes["data_y"]);
+
+    valueAxes["data_x"]->setRange(0, maxPlotPoints);
+    valueAxes["data_x"]->setTickCount(6);
+    valueAxes["data_x"]->setLabelFormat(QStringLiteral("%d"));
+    valueAxes["data_y"]->setRange(0, 500);
+
+    ui->displayZoom->addWidget(view);
+}
+
+void PlotWidget::getDataSlot(int distance)
+{
+    plotPoints.append(distance);
+    if (plotPoints.size() > maxPlotPoints)
+        plotPoints.remove(0, plotPoints.size() - maxPlotPoints);
+}
+
+void PlotWidget::updatePlotSlot()
+{
+    if (plotPoints.isEmpty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(plotPoints.cbegin(), plotPoints.cend());
+    plotMin = *lowest;
+    plotMax = *highest;
+    // In 64 bits: the range must not wrap for readings at the ends of int.
+    valueAxes["data_y"]->setRange(double(qint64(plotMin) - 1), double(qint64(plotMax) + 1));
+
+    // One replace: appending point by point makes the chart rebuild its path for every point.
+    QVector<QPointF> points;
+    points.reserve(plotPoints.size());
+    for (int i = 0; i < plotPoints.size(); ++i)
+        points.append(QPointF(i, plotPoints.at(i)));
+    lineSeries["plot_data"]->replace(points);
+}
+
+void PlotWidget::clearPoints()
+{
+    plotPoints.clear();
+}
+
+void PlotWidget::on_savePlotBtn_clicked()
+{
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("截图"),
+                                                      plotimagename::startDirectory(lastSavedImage),
+                                                      tr("Image Files (*.png)"));
+    if (name.isEmpty())
+        return;
+    savePlotImage(name);
+}
+
+bool PlotWidget::savePlotImage(const QString &name)
+{
+    const QString fileName = plotimagename::withPngSuffix(name);
+    const QPixmap image = chartViews["dataChartView"]->grab();
+    if (!image.save(fileName, "PNG")) {
+        QMessageBox::warning(this, QStringLiteral("提示"),
+                             QStringLiteral("图片保存失败，请检查路径"));
+        return false;
+    }
+    lastSavedImage = fileName;
+    return true;
+}

@@ -1,0 +1,215 @@
+#include "plotwidget.h"
+#include "testsupport.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <numeric>
+
+using namespace QtCharts;
+using Readings = QVector<int>;
+
+// The distance chart: set-up, the 500-reading buffer, redraws, clear and the image save.
+class TestPlotWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chartSetUp();
+    void redraw_data();
+    void redraw();
+    void emptyBufferKeepsTheCurve();
+    void clearRestartsTheCurve();
+    void saveImage_data();
+    void saveImage();
+    void failedSaveIsReported();
+
+private:
+    static QChartView *view(PlotWidget &plot) { return plot.findChild<QChartView *>(); }
+    static QValueAxis *axis(PlotWidget &plot, Qt::Orientation orientation)
+    {
+        return qobject_cast<QValueAxis *>(view(plot)->chart()->axes(orientation).value(0));
+    }
+    static QLineSeries *series(PlotWidget &plot)
+    {
+        return qobject_cast<QLineSeries *>(view(plot)->chart()->series().value(0));
+    }
+};
+
+void TestPlotWidget::chartSetUp()
+{
+    PlotWidget plot;
+    QChartView *chartView = view(plot);
+    QVERIFY(chartView);
+    QCOMPARE(chartView->rubberBand(), QChartView::HorizontalRubberBand);
+    QVERIFY(chartView->renderHints() & QPainter::Antialiasing);
+    QChart *chart = chartView->chart();
+    QCOMPARE(chart->margins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(chart->backgroundRoundness(), 0.0);
+    QVERIFY(chart->legend()->isVisible());
+    QCOMPARE(chart->series().size(), 1);
+    QCOMPARE(series(plot)->name(), QString("数据点"));
+    QCOMPARE(series(plot)->attachedAxes().size(), 2);
+
+    QValueAxis *x = axis(plot, Qt::Horizontal);
+    QValueAxis *y = axis(plot, Qt::Vertical);
+    QVERIFY(x && y);
+    QCOMPARE(x->alignment(), Qt::AlignBottom);
+    QCOMPARE(y->alignment(), Qt::AlignLeft);
+    QCOMPARE(x->min(), 0.0);
+    QCOMPARE(x->max(), 500.0);
+    QCOMPARE(x->tickCount(), 6);
+    QCOMPARE(x->labelFormat(), QString("%d"));
+    QCOMPARE(y->min(), 0.0);
+    QCOMPARE(y->max(), 500.0);
+    QCOMPARE(y->labelsAngle(), -90);
+
+    auto *button = plot.findChild<QPushButton *>("savePlotBtn");
+    QVERIFY(button);
+    QCOMPARE(button->text(), QString("截图"));
+    QCOMPARE(plot.objectName(), QString("PlotWidget"));
+}
+
+void TestPlotWidget::redraw_data()
+{
+    QTest::addColumn<Readings>("readings");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QPointF>("first");
+    QTest::addColumn<QPointF>("last");
+
+    QTest::newRow("single zero") << Readings{0} << -1.0 << 1.0 << 1 << QPointF(0, 0)
+                                 << QPointF(0, 0);
+    QTest::newRow("all equal") << Readings(20, 321) << 320.0 << 322.0 << 20 << QPointF(0, 321)
+                               << QPointF(19, 321);
+    QTest::newRow("both ends of the range") << Readings{16777215, 0, 5} << -1.0 << 16777216.0 << 3
+                                            << QPointF(0, 16777215) << QPointF(2, 5);
+    Readings full(500);
+    std::iota(full.begin(), full.end(), 1000);
+    QTest::newRow("full buffer") << full << 999.0 << 1500.0 << 500 << QPointF(0, 1000)
+                                 << QPointF(499, 1499);
+    Readings over(501);
+    std::iota(over.begin(), over.end(), 1);
+    QTest::newRow("501st drops the first")
+        << over << 1.0 << 502.0 << 500 << QPointF(0, 2) << QPointF(499, 501);
+    Readings many(1700);
+    for (int i = 0; i < many.size(); ++i)
+        many[i] = i < 1200 ? 9000 : 40 + i % 3;
+    QTest::newRow("old extremes leave the range")
+        << many << 39.0 << 43.0 << 500 << QPointF(0, 40) << QPointF(499, 41);
+}
+
+void TestPlotWidget::redraw()
+{
+    QFETCH(Readings, readings);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, points);
+    QFETCH(QPointF, first);
+    QFETCH(QPointF, last);
+
+    PlotWidget plot;
+    for (int reading : readings)
+        plot.getDataSlot(reading);
+    plot.updatePlotSlot();
+
+    QCOMPARE(axis(plot, Qt::Vertical)->min(), low);
+    QCOMPARE(axis(plot, Qt::Vertical)->max(), high);
+    const QVector<QPointF> drawn = series(plot)->pointsVector();
+    QCOMPARE(drawn.size(), points);
+    QCOMPARE(drawn.first(), first);
+    QCOMPARE(drawn.last(), last);
+    for (int i = 0; i < drawn.size(); ++i)
+        QCOMPARE(drawn.at(i).x(), double(i));
+    QCOMPARE(axis(plot, Qt::Horizontal)->max(), 500.0);
+
+    // A second redraw with the same buffer draws the same curve.
+    plot.updatePlotSlot();
+    QCOMPARE(series(plot)->pointsVector(), drawn);
+}
+
+void TestPlotWidget::emptyBufferKeepsTheCurve()
+{
+    PlotWidget plot;
+    plot.updatePlotSlot();
+    QCOMPARE(series(plot)->count(), 0);
+    QCOMPARE(axis(plot, Qt::Vertical)->max(), 500.0);
+}
+
+void TestPlotWidget::clearRestartsTheCurve()
+{
+    PlotWidget plot;
+    for (int reading : {10, 20, 30})
+        plot.getDataSlot(reading);
+    plot.updatePlotSlot();
+    plot.clearPoints();
+    plot.clearPoints();
+    plot.updatePlotSlot();
+    QCOMPARE(series(plot)->count(), 3);
+    QCOMPARE(axis(plot, Qt::Vertical)->max(), 31.0);
+
+    plot.getDataSlot(42);
+    plot.updatePlotSlot();
+    QCOMPARE(series(plot)->pointsVector(), QVector<QPointF>({QPointF(0, 42)}));
+    QCOMPARE(axis(plot, Qt::Vertical)->min(), 41.0);
+    QCOMPARE(axis(plot, Qt::Vertical)->max(), 43.0);
+}
+
+void TestPlotWidget::saveImage_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("plain name") << "plot"
+                                << "plot.png";
+    QTest::newRow("lower-case suffix") << "plot.png"
+                                       << "plot.png";
+    QTest::newRow("upper-case suffix") << "plot.PNG"
+                                       << "plot.PNG";
+    QTest::newRow("chinese name") << "截图"
+                                  << "截图.png";
+}
+
+void TestPlotWidget::saveImage()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PlotWidget plot;
+    plot.resize(643, 622);
+    for (int i = 0; i < 300; ++i)
+        plot.getDataSlot(1000 + i % 50);
+    plot.updatePlotSlot();
+
+    MessageBoxCatcher boxes;
+    QVERIFY(plot.savePlotImage(dir.filePath(chosen)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({written}));
+    QImage image;
+    QVERIFY(image.load(dir.filePath(written), "PNG"));
+    QCOMPARE(image.size(), view(plot)->size());
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void TestPlotWidget::failedSaveIsReported()
+{
+    QTemporaryDir dir;
+    PlotWidget plot;
+    MessageBoxCatcher boxes;
+    QVERIFY(!plot.savePlotImage(dir.filePath("missing/plot")));
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.boxes.first().title, QString("提示"));
+    QCOMPARE(boxes.boxes.first().text, QString("图片保存失败，请检查路径"));
+    QCOMPARE(boxes.boxes.first().icon, QMessageBox::Warning);
+    QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
+}
+
+QTEST_MAIN(TestPlotWidget)
+#include "tst_plotwidget.moc"

@@ -1,0 +1,159 @@
+#include "displayformat.h"
+#include "plotimagename.h"
+#include "statistics.h"
+
+#include <QDir>
+#include <QTest>
+
+// The plain rules behind the result display: history line, label numbers, readings per
+// second and the chart image name.
+class TestResultFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void historyLine_data();
+    void historyLine();
+    void timeStamperFollowsTheClock();
+    void generalNumber_data();
+    void generalNumber();
+    void readingsPerSecond_data();
+    void readingsPerSecond();
+    void pngName_data();
+    void pngName();
+    void startDirectory();
+};
+
+void TestResultFormat::historyLine_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<QString>("line");
+
+    const QDateTime march(QDate(2024, 3, 5), QTime(14, 7, 9));
+    QTest::newRow("ordinary") << march << 1234 << "(2024-03-05 14:07:09)     1234";
+    QTest::newRow("zero") << march << 0 << "(2024-03-05 14:07:09)     0";
+    QTest::newRow("largest 24-bit") << march << 16777215 << "(2024-03-05 14:07:09)     16777215";
+    QTest::newRow("midnight, padded fields")
+        << QDateTime(QDate(987, 1, 2), QTime(0, 0, 0, 999)) << 7 << "(0987-01-02 00:00:00)     7";
+    QTest::newRow("end of the year") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << 42
+                                     << "(2023-12-31 23:59:59)     42";
+}
+
+void TestResultFormat::historyLine()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(int, distance);
+    QFETCH(QString, line);
+    const QString built = statistics::historyLine(time, distance);
+    QCOMPARE(built, line);
+    QCOMPARE(built.toLatin1(), built.toUtf8());
+}
+
+// The prefix is formatted once a second and reused: it must still be the prefix of the time
+// it is asked for, across second, day and year boundaries and going back in time.
+void TestResultFormat::timeStamperFollowsTheClock()
+{
+    const qint64 newYear = QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0)).toMSecsSinceEpoch();
+    statistics::TimeStamper stamper;
+    for (qint64 ms :
+         {newYear - 1001, newYear - 1000, newYear - 1, newYear - 1, newYear, newYear + 999,
+          newYear + 1000, newYear + 86400000, newYear - 500, 0LL, -1LL, -999LL, -1000LL, -1001LL}) {
+        const QString expected = statistics::timePrefix(QDateTime::fromMSecsSinceEpoch(ms));
+        QCOMPARE(stamper.prefixAt(ms), expected);
+    }
+    QCOMPARE(stamper.prefixAt(newYear - 1), QString("(2023-12-31 23:59:59)  "));
+    QCOMPARE(stamper.prefixAt(newYear), QString("(2024-01-01 00:00:00)  "));
+}
+
+void TestResultFormat::generalNumber_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("rounded to 6 digits") << 1234.5678f << "1234.57";
+    QTest::newRow("five integer digits") << 12345.67f << "12345.7";
+    QTest::newRow("short fraction") << 2.5f << "2.5";
+    QTest::newRow("zero") << 0.0f << "0";
+    QTest::newRow("exponent form") << 2500000.0f << "2.5e+06";
+    QTest::newRow("sqrt 8") << 2.828427f << "2.82843";
+    QTest::newRow("whole number") << 102.0f << "102";
+    QTest::newRow("largest reading") << 16777215.0f << "1.67772e+07";
+    QTest::newRow("small deviation") << 0.0001234f << "0.0001234";
+}
+
+void TestResultFormat::generalNumber()
+{
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QCOMPARE(displayformat::generalNumber(double(value)), text);
+}
+
+void TestResultFormat::readingsPerSecond_data()
+{
+    QTest::addColumn<qint64>("previous");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("dt");
+    QTest::addColumn<bool>("hasFigure");
+    QTest::addColumn<qint64>("figure");
+
+    QTest::newRow("one per 70 ms tick") << 10LL << 11LL << 70LL << true << 14LL;
+    QTest::newRow("two per 70 ms tick") << 10LL << 12LL << 70LL << true << 28LL;
+    QTest::newRow("nothing new") << 10LL << 10LL << 70LL << true << 0LL;
+    QTest::newRow("late tick still counts") << 0LL << 2600LL << 1300LL << true << 2000LL;
+    QTest::newRow("top rate") << 1000LL << 2290LL << 70LL << true << 18428LL;
+    QTest::newRow("beyond 32 bits") << 4294967296LL << 4294968586LL << 70LL << true << 18428LL;
+    QTest::newRow("no time passed") << 10LL << 20LL << 0LL << false << 0LL;
+    QTest::newRow("clock set back") << 10LL << 20LL << -3600000LL << false << 0LL;
+    QTest::newRow("count restarted by a clear") << 5000LL << 14LL << 70LL << true << 200LL;
+}
+
+void TestResultFormat::readingsPerSecond()
+{
+    QFETCH(qint64, previous);
+    QFETCH(qint64, count);
+    QFETCH(qint64, dt);
+    QFETCH(bool, hasFigure);
+    QFETCH(qint64, figure);
+    const auto rate = displayformat::readingsPerSecond(previous, count, dt);
+    QCOMPARE(rate.has_value(), hasFigure);
+    if (hasFigure)
+        QCOMPARE(*rate, figure);
+}
+
+void TestResultFormat::pngName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("plain name") << "/tmp/plot"
+                                << "/tmp/plot.png";
+    QTest::newRow("already .png") << "/tmp/plot.png"
+                                  << "/tmp/plot.png";
+    QTest::newRow("upper case .PNG") << "/tmp/plot.PNG"
+                                     << "/tmp/plot.PNG";
+    QTest::newRow("mixed case .Png") << "/tmp/plot.Png"
+                                     << "/tmp/plot.Png";
+    QTest::newRow("other suffix") << "/tmp/plot.jpg"
+                                  << "/tmp/plot.jpg.png";
+    QTest::newRow("png without dot") << "/tmp/plotpng"
+                                     << "/tmp/plotpng.png";
+    QTest::newRow("chinese name") << "/tmp/截图"
+                                  << "/tmp/截图.png";
+}
+
+void TestResultFormat::pngName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+    QCOMPARE(plotimagename::withPngSuffix(chosen), saved);
+}
+
+void TestResultFormat::startDirectory()
+{
+    QCOMPARE(plotimagename::startDirectory(QString()), QDir::currentPath());
+    QCOMPARE(plotimagename::startDirectory("/tmp/shots/plot.png"), QString("/tmp/shots"));
+}
+
+QTEST_APPLESS_MAIN(TestResultFormat)
+#include "tst_resultformat.moc"

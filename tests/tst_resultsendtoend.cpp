@@ -1,0 +1,127 @@
+#include "displayformat.h"
+#include "plotwidget.h"
+#include "simserver.h"
+#include "statistics.h"
+#include "widget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+using namespace QtCharts;
+
+// The simulated sensor streams a known sequence over a pseudo-terminal into the running window:
+// the labels, the history box and the chart show it.
+class TestResultsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void knownSequenceReachesTheDisplay();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void TestResultsEndToEnd::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
+
+void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
+{
+    SimOptions options;
+    options.rate = 0;
+    SimServer sim(options);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    qputenv("LX40K_EXTRA_PORTS", sim.portName().toLocal8Bit());
+
+    Widget window;
+    window.show();
+    auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
+    const int portIndex = ports->findText(sim.portName());
+    QVERIFY2(portIndex >= 0, qPrintable(sim.portName()));
+    ports->setCurrentIndex(portIndex);
+    auto *baud = window.findChild<QComboBox *>("baudRateBox");
+    baud->setCurrentIndex(baud->findText("921600"));
+    window.findChild<QPushButton *>("openPortBtn")->click();
+    auto *closeButton = window.findChild<QPushButton *>("closePortBtn");
+    QTRY_VERIFY(closeButton->isEnabled());
+
+    // 620 readings: more than the plot keeps, with both ends of the reading range in it.
+    QVector<int> sequence;
+    for (int i = 0; i < 620; ++i)
+        sequence << 2000 + (i * 37) % 101;
+    sequence[3] = 0;
+    sequence[300] = 16777215;
+    QSignalSpy finished(&sim, &SimServer::streamFinished);
+    sim.setReadingSequence(sequence);
+    sim.setRate(400);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(sim.framesSent(), qint64(sequence.size()));
+
+    auto label = [&](const char *name) {
+        return window.findChild<QLabel *>(name)->text();
+    };
+    QTRY_COMPARE(label("HistoryData"), QString::number(sequence.size()));
+    QTRY_COMPARE(label("currentDistance"), QString::number(sequence.last()));
+
+    const statistics::MeanStd expected =
+        statistics::meanAndStd(sequence.constData(), sequence.size());
+    QCOMPARE(label("meanDistance"), displayformat::generalNumber(double(expected.mean)));
+    QCOMPARE(label("stdDistance"), displayformat::generalNumber(double(expected.std)));
+    QVERIFY(label("DPS").toLongLong() >= 0);
+
+    // At 400 readings a second a 70 ms tick brings about 28 lines, so none are dropped.
+    auto *box = window.findChild<QPlainTextEdit *>("resultHistory");
+    QCOMPARE(box->blockCount(), sequence.size());
+    const QRegularExpression shape(R"(^\(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\)     (\d+)$)");
+    QTextBlock block = box->document()->firstBlock();
+    for (int reading : sequence) {
+        const QRegularExpressionMatch match = shape.match(block.text());
+        QVERIFY2(match.hasMatch(), qPrintable(block.text()));
+        QCOMPARE(match.captured(1).toInt(), reading);
+        block = block.next();
+    }
+
+    // The chart shows the newest 500 readings.
+    auto *view = window.findChild<PlotWidget *>()->findChild<QChartView *>();
+    auto *series = qobject_cast<QLineSeries *>(view->chart()->series().value(0));
+    auto *yAxis = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+    QTRY_COMPARE(series->count(), 500);
+    const QVector<QPointF> points = series->pointsVector();
+    for (int i = 0; i < 500; ++i)
+        QCOMPARE(points.at(i), QPointF(i, sequence.at(120 + i)));
+    QCOMPARE(yAxis->min(), 1999.0);
+    QCOMPARE(yAxis->max(), 16777216.0);
+
+    // The clear empties the box and the next reading is counted as the first.
+    window.findChild<QPushButton *>("clearBtn")->click();
+    QCOMPARE(box->toPlainText(), QString());
+    sim.setReadingSequence({4242});
+    QVERIFY(finished.wait(5000));
+    QTRY_COMPARE(label("HistoryData"), QString("1"));
+    QTRY_COMPARE(label("currentDistance"), QString("4242"));
+    QCOMPARE(label("meanDistance"), QString("0"));
+    QCOMPARE(label("stdDistance"), QString("0"));
+    QTRY_COMPARE(box->blockCount(), 1);
+    QVERIFY(box->toPlainText().endsWith(")     4242"));
+    QTRY_COMPARE(series->pointsVector(), QVector<QPointF>({QPointF(0, 4242)}));
+
+    window.findChild<QPushButton *>("closePortBtn")->click();
+    QTRY_VERIFY(!closeButton->isEnabled());
+}
+
+QTEST_MAIN(TestResultsEndToEnd)
+#include "tst_resultsendtoend.moc"
