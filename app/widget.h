@@ -127,12 +127,10 @@ private:
     // The dialogs' answers (an empty name: cancelled).
     Q_INVOKABLE void chooseManualFile(const QString &fileName);
     Q_INVOKABLE void chooseSaveDir(const QString &folder);
-    // Collects history lines for the timed save while it is on.
-    Q_INVOKABLE void collectTimedSaveLines(const QStringList &lines);
     // The link closed (or was lost) / opened: write what was collected and stop the clock /
     // resume the series where it was, when the box is still ticked.
-    Q_INVOKABLE void timedSaveLinkClosed();
-    Q_INVOKABLE void timedSaveLinkOpened();
+    void timedSaveLinkClosed();
+    void timedSaveLinkOpened();
     void flushTimedSave();
     void finishTimedSave();
 

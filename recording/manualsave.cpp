@@ -1,6 +1,7 @@
 #include "ui_widget.h"
 #include "widget.h"
 
+#include "appsettings.h"
 #include "historyfile.h"
 #include "savenaming.h"
 
@@ -9,8 +10,12 @@
 #include <QSettings>
 
 namespace {
-const char manualPathKey[] = "globalSetting/manualFileSavePath";
+void storeManualPath(const QString &fileName)
+{
+    QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
+        .setValue(QString::fromLatin1(appsettings::manualFileSavePathKey), fileName);
 }
+} // namespace
 
 void Widget::on_setManualFileBtn_clicked()
 {
@@ -25,8 +30,7 @@ void Widget::chooseManualFile(const QString &fileName)
     if (fileName.isEmpty())
         return;
     ui->manualFilePath->setText(fileName);
-    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
-        .setValue(manualPathKey, fileName);
+    storeManualPath(fileName);
 }
 
 void Widget::on_saveBtn_clicked()
@@ -46,6 +50,5 @@ void Widget::on_saveBtn_clicked()
     }
     ui->resultHistory->clear();
     ui->manualFilePath->setText(fileName);
-    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
-        .setValue(manualPathKey, fileName);
+    storeManualPath(fileName);
 }

@@ -1,6 +1,7 @@
 #include "ui_widget.h"
 #include "widget.h"
 
+#include "appsettings.h"
 #include "autosavefile.h"
 #include "savenaming.h"
 
@@ -26,8 +27,8 @@ void Widget::chooseSaveDir(const QString &folder)
     if (folder.isEmpty())
         return;
     ui->saveHistPath->setText(folder);
-    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("globalSetting/autoSaveDir"), folder);
+    QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
+        .setValue(QString::fromLatin1(appsettings::autoSaveDirKey), folder);
 }
 
 void Widget::on_TimingSaveBox_stateChanged(int arg1)
@@ -62,12 +63,6 @@ void Widget::saveHistDataTimetSlot()
         return;
     savenaming::advanceAutoSave(autoSaveFileIndex, saveCountdown, ui->saveTimerSet->value());
     flushTimedSave();
-}
-
-void Widget::collectTimedSaveLines(const QStringList &lines)
-{
-    if (timedSaveOn)
-        pendingSaveLines += lines;
 }
 
 void Widget::flushTimedSave()

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 #include "widget.h"
+#include "widgetprobe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +44,7 @@ private slots:
     void folderVanishesAndComesBack_data();
     void folderVanishesAndComesBack();
     void oneWarningAtATime();
+    void linkCloseWritesAndOpenResumes_data();
     void linkCloseWritesAndOpenResumes();
     void exitWritesWhatWaits_data();
     void exitWritesWhatWaits();
@@ -52,23 +54,26 @@ private:
     {
         QVERIFY(QMetaObject::invokeMethod(window.get(), "chooseSaveDir", Q_ARG(QString, folder)));
     }
+    // History lines as the statistics worker hands them to the window.
     void feed(const QStringList &lines)
     {
-        QVERIFY(QMetaObject::invokeMethod(window.get(), "collectTimedSaveLines",
-                                          Q_ARG(QStringList, lines)));
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "showResultMsgSlot",
+                                          Q_ARG(QStringList, lines), Q_ARG(qint64, ++readings)));
     }
     void tick() { QVERIFY(QMetaObject::invokeMethod(window.get(), "saveHistDataTimetSlot")); }
-    void linkClosed() { QVERIFY(QMetaObject::invokeMethod(window.get(), "timedSaveLinkClosed")); }
-    void linkOpened() { QVERIFY(QMetaObject::invokeMethod(window.get(), "timedSaveLinkOpened")); }
+    void linkResult(const QString &str, bool flag)
+    {
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "sendLinkResSlot", Q_ARG(QString, str),
+                                          Q_ARG(bool, flag)));
+    }
     // Ticks the box with secondsPerFile in the spin box. Unless the clock keeps running, the
-    // once-a-second timer is stopped at once (as when the link closes), so that only the
-    // test's ticks count.
+    // once-a-second timer is stopped at once, so that only the test's ticks count.
     void startSaving(int secondsPerFile, bool keepClock = false)
     {
         window->findChild<QSpinBox *>("saveTimerSet")->setValue(secondsPerFile);
         checkBox()->setChecked(true);
         if (!keepClock)
-            linkClosed();
+            WidgetProbe::saveTimer(*window).stop();
     }
     QCheckBox *checkBox() const { return window->findChild<QCheckBox *>("TimingSaveBox"); }
     QString series(int index) const
@@ -93,6 +98,7 @@ private:
         }
     }
 
+    qint64 readings = 0;
     QString startFolder;
     QString folder;
     std::unique_ptr<QTemporaryDir> work;
@@ -315,21 +321,37 @@ void TestTimedSave::oneWarningAtATime()
     QVERIFY2(texts[1].startsWith(pathWarning) && texts[1].contains(" 7 "), qPrintable(texts[1]));
 }
 
+void TestTimedSave::linkCloseWritesAndOpenResumes_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("link closed") << false;
+    QTest::newRow("link lost") << true;
+}
+
 void TestTimedSave::linkCloseWritesAndOpenResumes()
 {
+    QFETCH(bool, lost);
     chooseFolder(folder);
+    linkResult("open", true);
     startSaving(1, true);
     feed({"before close"});
-    linkClosed();
+    if (lost)
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "linkLostSlot"));
+    else
+        linkResult("close", true);
+    QVERIFY(!WidgetProbe::saveTimer(*window).isActive());
     QTRY_COMPARE(contents(series(0)), QByteArray("before close\n"));
     tick();
     tick();         // now at AutoSave1.txt
     feed({"late"}); // still on its way when the link closed
-    linkOpened();
-    // The clock runs again and carries on with the series.
+    linkResult("open", true);
+    QVERIFY(WidgetProbe::saveTimer(*window).isActive());
+    QVERIFY(checkBox()->isChecked());
+    // The clock runs again and carries on with the series, nothing collected thrown away.
     QTRY_COMPARE(contents(series(2)), QByteArray("late\n"));
     QCOMPARE(contents(series(0)), QByteArray("before close\n"));
-    QCOMPARE(boxes->boxes.size(), 0);
+    QCOMPARE(contents(series(1)), QByteArray());
+    QCOMPARE(boxes->boxes.size(), lost ? 1 : 0);
 }
 
 void TestTimedSave::exitWritesWhatWaits_data()
