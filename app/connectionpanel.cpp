@@ -91,6 +91,7 @@ void Widget::sendLinkResSlot(QString str, bool flag)
         if (isOpenAnswer) {
             showTimer.start(displayInterval);
             updateTimer.start(displayInterval);
+            timedSaveLinkOpened();
         } else {
             stopDisplayTimers();
         }
@@ -129,8 +130,9 @@ void Widget::setLinkControlsOpen(bool open)
 
 void Widget::stopDisplayTimers()
 {
-    // Timed saving ends with the link too; the check box stays as the operator left it.
+    // Timed saving pauses with the link: what was collected is written now, and the series
+    // goes on when the link opens again with the box still ticked.
     showTimer.stop();
     updateTimer.stop();
-    saveTimer.stop();
+    timedSaveLinkClosed();
 }

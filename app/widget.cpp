@@ -91,6 +91,7 @@ void Widget::connectObjects()
     connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
     connect(serialMsg, &SerialMsg::linkLost_signal, this, &Widget::linkLostSlot);
+    connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, this, &Widget::timedSaveFailedSlot);
 }
 
 void Widget::shutdown()

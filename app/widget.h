@@ -98,6 +98,7 @@ private slots:
     void linkLostSlot();
 
     // --- recording (recording/) ---
+    void timedSaveFailedSlot(QString path, int droppedLines);
 
 private:
     // --- construction and connection panel (app/widget.cpp) ---
@@ -123,6 +124,14 @@ private:
     // --- result display (results/) ---
 
     // --- recording (recording/) ---
+    // The dialogs' answers (an empty name: cancelled).
+    Q_INVOKABLE void chooseManualFile(const QString &fileName);
+    Q_INVOKABLE void chooseSaveDir(const QString &folder);
+    // The link closed (or was lost) / opened: write what was collected and stop the clock /
+    // resume the series where it was, when the box is still ticked.
+    void timedSaveLinkClosed();
+    void timedSaveLinkOpened();
+    void flushTimedSave();
     void finishTimedSave();
 
     Ui::Widget *ui;
@@ -151,4 +160,8 @@ private:
     bool isSerialOpen;
     int zoomLimit;
     bool isShutDown = false;
+
+    // --- recording (recording/) ---
+    bool timedSaveWarningOpen = false;
+    int timedSaveLostLines = 0;
 };

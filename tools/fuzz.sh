@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh clang libclang-rt-14-dev
 seconds=${1:-20}
-build=${2:-build-fuzz}
+build=$(realpath -m "${2:-build-fuzz}")
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLX40K_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 work=$(mktemp -d)

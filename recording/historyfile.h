@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// History text files: one history line per text line, platform line ends (text mode), the
+// system's local 8-bit encoding. Every write is checked to the end, close included: a short
+// write, a full disk or a failed close is a failed save.
+
+// Replaces the file with the text and one line end after it.
+bool saveHistoryText(const QString &fileName, const QString &text);
+
+// Appends each line with its line end; a missing file is created. A failed append leaves a
+// regular file as it was, so a later retry writes each line once.
+bool appendHistoryLines(const QString &fileName, const QStringList &lines);

@@ -1,0 +1,244 @@
+#include "autosavefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+// The writer on a thread of its own, as the window runs it; every call is waited for through
+// the writer's own signals.
+namespace {
+enum class Fault { FolderMissing, DiskFull, DiskFillsMidWrite };
+
+// Regular files stop growing past this size (the disk fills in the middle of a write).
+struct FileSizeLimit
+{
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+    rlimit saved;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestAutoSaveFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void appendsInOrder();
+    void failedWriteKeepsItsLines_data();
+    void failedWriteKeepsItsLines();
+    void waitingLinesGoToTheFileThatWorks();
+    void backlogIsBounded();
+    void finishGivesWaitingLinesALastTry();
+
+private:
+    void start(int backlogLimit = AutoSaveFile::defaultBacklogLimit);
+    // Sends one write and waits until the writer has answered; true when it succeeded.
+    bool write(const QString &path, const QStringList &lines);
+    int finish();
+    QString file(const QString &name) const { return dir->filePath(name); }
+    static QByteArray contents(const QString &path);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QThread thread;
+    AutoSaveFile *writer = nullptr;
+    std::unique_ptr<QSignalSpy> done;
+    std::unique_ptr<QSignalSpy> failed;
+};
+
+void TestAutoSaveFile::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestAutoSaveFile::cleanup()
+{
+    thread.quit();
+    thread.wait();
+    delete writer;
+    writer = nullptr;
+    done.reset();
+    failed.reset();
+    dir.reset();
+}
+
+void TestAutoSaveFile::start(int backlogLimit)
+{
+    writer = new AutoSaveFile(nullptr, backlogLimit);
+    writer->moveToThread(&thread);
+    done = std::make_unique<QSignalSpy>(writer, &AutoSaveFile::saveDone_signal);
+    failed = std::make_unique<QSignalSpy>(writer, &AutoSaveFile::saveFailed_signal);
+    thread.start();
+}
+
+bool TestAutoSaveFile::write(const QString &path, const QStringList &lines)
+{
+    const int before = done->count() + failed->count();
+    const int doneBefore = done->count();
+    QMetaObject::invokeMethod(writer, "sendSaveFileSlot", Qt::QueuedConnection,
+                              Q_ARG(QString, path), Q_ARG(QStringList, lines));
+    if (!QTest::qWaitFor([&] { return done->count() + failed->count() > before; }, 5000))
+        qFatal("the writer did not answer");
+    return done->count() > doneBefore;
+}
+
+int TestAutoSaveFile::finish()
+{
+    int lost = -1;
+    QMetaObject::invokeMethod(writer, "finishSlot", Qt::BlockingQueuedConnection,
+                              Q_RETURN_ARG(int, lost));
+    return lost;
+}
+
+QByteArray TestAutoSaveFile::contents(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void TestAutoSaveFile::appendsInOrder()
+{
+    start();
+    const QString path = file("AutoSave0.txt");
+    {
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("kept\n");
+    }
+    QVERIFY(write(path, {"(2024-05-06 07:08:09)     1200", "(2024-05-06 07:08:09)     1201"}));
+    QVERIFY(write(path, {}));
+    QVERIFY(write(path, {"(2024-05-06 07:08:10)     1202"}));
+    QCOMPARE(contents(path), QByteArray("kept\n"
+                                        "(2024-05-06 07:08:09)     1200\n"
+                                        "(2024-05-06 07:08:09)     1201\n"
+                                        "(2024-05-06 07:08:10)     1202\n"));
+    QCOMPARE(done->at(0).at(1).toInt(), 2);
+    QCOMPARE(failed->count(), 0);
+
+    // A second without readings still creates the file of the series.
+    QVERIFY(write(file("AutoSave1.txt"), {}));
+    QCOMPARE(contents(file("AutoSave1.txt")), QByteArray());
+}
+
+void TestAutoSaveFile::failedWriteKeepsItsLines_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("folder missing") << Fault::FolderMissing;
+    QTest::newRow("disk full") << Fault::DiskFull;
+    QTest::newRow("disk fills mid-write") << Fault::DiskFillsMidWrite;
+}
+
+void TestAutoSaveFile::failedWriteKeepsItsLines()
+{
+    QFETCH(Fault, fault);
+    start();
+    QString path = file("AutoSave0.txt");
+    QByteArray before;
+    std::unique_ptr<FileSizeLimit> limit;
+    switch (fault) {
+    case Fault::FolderMissing:
+        path = file("gone/AutoSave0.txt");
+        before = "<missing>";
+        break;
+    case Fault::DiskFull:
+        QVERIFY(QFile::link("/dev/full", path));
+        // Opening a device for appending seeks on it.
+        for (int i = 0; i < 2; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot call seek"));
+        break;
+    case Fault::DiskFillsMidWrite:
+        before = "0\n";
+        QVERIFY(write(path, {"0"}));
+        limit = std::make_unique<FileSizeLimit>(5);
+        break;
+    }
+
+    QVERIFY(!write(path, {"a1", "a2"}));
+    QVERIFY(!write(path, {"b1"}));
+    QCOMPARE(failed->at(0).at(0).toString(), path);
+    QCOMPARE(failed->at(0).at(1).toInt(), 0);
+    QCOMPARE(failed->at(1).at(1).toInt(), 0);
+    if (fault != Fault::DiskFull) // a partly written tick is taken back
+        QCOMPARE(contents(path), before);
+
+    switch (fault) {
+    case Fault::FolderMissing:
+        QVERIFY(QDir(dir->path()).mkdir("gone"));
+        break;
+    case Fault::DiskFull:
+        QVERIFY(QFile::remove(path));
+        break;
+    case Fault::DiskFillsMidWrite:
+        limit.reset();
+        break;
+    }
+    const QByteArray kept = before == "<missing>" ? QByteArray() : before;
+    QVERIFY(write(path, {"c1"}));
+    QCOMPARE(contents(path), kept + "a1\na2\nb1\nc1\n");
+    // Nothing waits any more: the next write holds only its own lines.
+    QVERIFY(write(path, {"d1"}));
+    QCOMPARE(contents(path), kept + "a1\na2\nb1\nc1\nd1\n");
+}
+
+void TestAutoSaveFile::waitingLinesGoToTheFileThatWorks()
+{
+    start();
+    QVERIFY(!write(file("gone/AutoSave4.txt"), {"x1", "x2"}));
+    QVERIFY(write(file("AutoSave5.txt"), {"y1"}));
+    QCOMPARE(contents(file("AutoSave5.txt")), QByteArray("x1\nx2\ny1\n"));
+    QVERIFY(!QFile::exists(file("gone/AutoSave4.txt")));
+}
+
+void TestAutoSaveFile::backlogIsBounded()
+{
+    start(4);
+    const QString path = file("gone/AutoSave0.txt");
+    QVERIFY(!write(path, {"1", "2", "3"}));
+    QVERIFY(!write(path, {"4", "5", "6"}));
+    QCOMPARE(failed->at(0).at(1).toInt(), 0);
+    QCOMPARE(failed->at(1).at(1).toInt(), 2);
+    QVERIFY(QDir(dir->path()).mkdir("gone"));
+    QVERIFY(write(path, {"7"}));
+    // The newest lines were kept; the lines of the write that succeeds are never dropped.
+    QCOMPARE(contents(path), QByteArray("3\n4\n5\n6\n7\n"));
+}
+
+void TestAutoSaveFile::finishGivesWaitingLinesALastTry()
+{
+    start();
+    QCOMPARE(finish(), 0);
+
+    const QString path = file("gone/AutoSave2.txt");
+    QVERIFY(!write(path, {"e1", "e2"}));
+    QCOMPARE(finish(), 2);
+    QVERIFY(QDir(dir->path()).mkdir("gone"));
+    QCOMPARE(finish(), 0);
+    QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
+    QCOMPARE(finish(), 0);
+    QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
+}
+
+QTEST_GUILESS_MAIN(TestAutoSaveFile)
+#include "tst_autosavefile.moc"

@@ -1,0 +1,232 @@
+#include "testsupport.h"
+#include "widget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const char pathKey[] = "globalSetting/manualFileSavePath";
+const QStringList threeLines = {"(2024-05-06 07:08:09)     1200", "(2024-05-06 07:08:09)     1201",
+                                "(2024-05-06 07:08:10)     16777215"};
+} // namespace
+
+// The manual save writes into real files in a temporary working folder.
+class TestManualSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void choosingAFile();
+    void savesUnderTheNamingRule_data();
+    void savesUnderTheNamingRule();
+    void writesTheHistoryExactly();
+    void savingTwice();
+    void emptyHistory();
+    void noFileChosen();
+    void failedSaveKeepsTheHistory_data();
+    void failedSaveKeepsTheHistory();
+
+private:
+    void choose(const QString &name)
+    {
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "chooseManualFile", Q_ARG(QString, name)));
+    }
+    void save() { QVERIFY(QMetaObject::invokeMethod(window.get(), "on_saveBtn_clicked")); }
+    void show(const QStringList &lines)
+    {
+        for (const QString &line : lines)
+            history()->appendPlainText(line);
+    }
+    QPlainTextEdit *history() const { return window->findChild<QPlainTextEdit *>("resultHistory"); }
+    QString label() const { return window->findChild<QLabel *>("manualFilePath")->text(); }
+    static QString stored()
+    {
+        return QSettings("setting.ini", QSettings::IniFormat).value(pathKey).toString();
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        return f.readAll();
+    }
+
+    QString startFolder;
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<MessageBoxCatcher> boxes;
+    std::unique_ptr<Widget> window;
+};
+
+void TestManualSave::init()
+{
+    startFolder = QDir::currentPath();
+    work = std::make_unique<QTemporaryDir>();
+    QVERIFY(work->isValid());
+    QVERIFY(QDir::setCurrent(work->path()));
+    boxes = std::make_unique<MessageBoxCatcher>();
+    window = std::make_unique<Widget>();
+}
+
+void TestManualSave::cleanup()
+{
+    window.reset();
+    boxes.reset();
+    QDir::setCurrent(startFolder);
+    work.reset();
+}
+
+void TestManualSave::choosingAFile()
+{
+    choose(QString()); // cancelled
+    QCOMPARE(label(), QString());
+    QCOMPARE(stored(), QString());
+
+    const QString name = work->filePath(QStringLiteral("运行 记录.txt"));
+    choose(name);
+    QCOMPARE(label(), name);
+    QCOMPARE(stored(), name);
+    choose(QString());
+    QCOMPARE(label(), name);
+    QCOMPARE(stored(), name);
+    QVERIFY(!QFile::exists(name));
+}
+
+void TestManualSave::savesUnderTheNamingRule_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("txt kept") << "data.txt"
+                              << "data.txt";
+    QTest::newRow("no suffix") << "data"
+                               << "data.txt";
+    QTest::newRow("upper case suffix") << "data.TXT"
+                                       << "data.TXT.txt";
+    QTest::newRow("txt without dot") << "mytxt"
+                                     << "mytxt";
+    QTest::newRow("spaces and non-ASCII")
+        << QStringLiteral("测量 数据/第 1 次") << QStringLiteral("测量 数据/第 1 次.txt");
+}
+
+void TestManualSave::savesUnderTheNamingRule()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QVERIFY(QDir().mkpath(QFileInfo(chosen).path()));
+    choose(chosen);
+    show(threeLines);
+    save();
+    QCOMPARE(boxes->boxes.size(), 0);
+    QCOMPARE(contents(written), threeLines.join('\n').toLatin1() + '\n');
+    if (chosen != written)
+        QVERIFY(!QFile::exists(chosen));
+    QCOMPARE(label(), written);
+    QCOMPARE(stored(), written);
+    QCOMPARE(history()->toPlainText(), QString());
+}
+
+void TestManualSave::writesTheHistoryExactly()
+{
+    choose(work->filePath("golden.txt"));
+    show(threeLines);
+    save();
+    QCOMPARE(contents(work->filePath("golden.txt")),
+             QByteArray("(2024-05-06 07:08:09)     1200\n"
+                        "(2024-05-06 07:08:09)     1201\n"
+                        "(2024-05-06 07:08:10)     16777215\n"));
+}
+
+void TestManualSave::savingTwice()
+{
+    // An existing longer file is replaced, not patched.
+    QFile old(work->filePath("data.txt"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(500, 'x'));
+    old.close();
+
+    choose("data");
+    show(threeLines.mid(0, 2));
+    save();
+    QCOMPARE(contents("data.txt"), threeLines.mid(0, 2).join('\n').toLatin1() + '\n');
+    show(threeLines.mid(2));
+    save();
+    QCOMPARE(contents("data.txt"), threeLines.at(2).toLatin1() + '\n');
+    QCOMPARE(label(), QString("data.txt"));
+    QVERIFY(!QFile::exists("data.txt.txt"));
+    QCOMPARE(boxes->boxes.size(), 0);
+}
+
+void TestManualSave::emptyHistory()
+{
+    choose("empty.txt");
+    save();
+    QCOMPARE(contents("empty.txt"), QByteArray("\n"));
+    QCOMPARE(boxes->boxes.size(), 0);
+}
+
+void TestManualSave::noFileChosen()
+{
+    show(threeLines);
+    save();
+    QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(boxes->boxes[0].title, QStringLiteral("提示"));
+    QCOMPARE(boxes->boxes[0].text, QStringLiteral("请先设置文件保存路径"));
+    QCOMPARE(boxes->boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(history()->toPlainText(), threeLines.join('\n'));
+    QStringList files = QDir().entryList(QDir::Files);
+    files.removeAll("setting.ini");
+    QCOMPARE(files, QStringList());
+}
+
+void TestManualSave::failedSaveKeepsTheHistory_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("folder missing") << "gone/data" << false;
+    QTest::newRow("disk full") << "full.txt" << true;
+    QTest::newRow("name is a folder") << "folder.txt" << false;
+}
+
+void TestManualSave::failedSaveKeepsTheHistory()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, fullDisk);
+    if (fullDisk)
+        QVERIFY(QFile::link("/dev/full", chosen));
+    if (chosen == "folder.txt")
+        QVERIFY(QDir().mkdir(chosen));
+    choose(chosen);
+    show(threeLines);
+    save();
+    QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(boxes->boxes[0].title, QStringLiteral("提示"));
+    QCOMPARE(boxes->boxes[0].text, QStringLiteral("文件保存失败，请检查路径"));
+    QCOMPARE(boxes->boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(history()->toPlainText(), threeLines.join('\n'));
+    QCOMPARE(label(), chosen);
+    QCOMPARE(stored(), chosen);
+
+    // Once the fault is gone the same lines are saved.
+    if (fullDisk)
+        QVERIFY(QFile::remove(chosen));
+    else if (chosen == "folder.txt")
+        QVERIFY(QDir().rmdir(chosen));
+    else
+        QVERIFY(QDir().mkdir("gone"));
+    save();
+    QCOMPARE(boxes->boxes.size(), 1);
+    const QString written = chosen.endsWith("txt") ? chosen : chosen + ".txt";
+    QCOMPARE(contents(written), threeLines.join('\n').toLatin1() + '\n');
+    QCOMPARE(history()->toPlainText(), QString());
+}
+
+QTEST_MAIN(TestManualSave)
+#include "tst_manualsave.moc"

@@ -1,0 +1,139 @@
+#include "linebacklog.h"
+#include "savenaming.h"
+
+#include <QTest>
+
+using IntList = QVector<int>;
+
+class TestSaveNaming : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void manualName_data();
+    void manualName();
+    void autoSaveName_data();
+    void autoSaveName();
+    void rotation_data();
+    void rotation();
+    void backlog_data();
+    void backlog();
+};
+
+void TestSaveNaming::manualName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("txt kept") << "data.txt"
+                              << "data.txt";
+    QTest::newRow("no suffix") << "data"
+                               << "data.txt";
+    QTest::newRow("upper case suffix") << "data.TXT"
+                                       << "data.TXT.txt";
+    QTest::newRow("txt without dot") << "mytxt"
+                                     << "mytxt";
+    QTest::newRow("other suffix") << "data.csv"
+                                  << "data.csv.txt";
+    QTest::newRow("mixed case") << "data.Txt"
+                                << "data.Txt.txt";
+    QTest::newRow("shorter than three") << "tx"
+                                        << "tx.txt";
+    QTest::newRow("folder with spaces") << "/tmp/my logs/run 1"
+                                        << "/tmp/my logs/run 1.txt";
+    QTest::newRow("non-ASCII") << QStringLiteral("/tmp/数据/记录")
+                               << QStringLiteral("/tmp/数据/记录.txt");
+}
+
+void TestSaveNaming::manualName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QCOMPARE(savenaming::manualSaveFileName(chosen), written);
+}
+
+void TestSaveNaming::autoSaveName_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << "/data/log" << 0 << "/data/log/AutoSave0.txt";
+    QTest::newRow("no leading zeros") << "/data/log" << 3 << "/data/log/AutoSave3.txt";
+    QTest::newRow("two digits") << "/data/log" << 10 << "/data/log/AutoSave10.txt";
+    QTest::newRow("spaces and non-ASCII")
+        << QStringLiteral("/tmp/自动 保存") << 7 << QStringLiteral("/tmp/自动 保存/AutoSave7.txt");
+}
+
+void TestSaveNaming::autoSaveName()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QCOMPARE(savenaming::autoSaveFileName(folder, index), name);
+}
+
+void TestSaveNaming::rotation_data()
+{
+    // The box is ticked with the first value (index 0, countdown N); then one tick per entry,
+    // with the spin box value at that tick; the file index each tick writes to.
+    QTest::addColumn<IntList>("secondsPerFile");
+    QTest::addColumn<IntList>("fileIndex");
+    QTest::newRow("one second: a file per tick")
+        << IntList{1, 1, 1, 1, 1} << IntList{0, 1, 2, 3, 4};
+    QTest::newRow("ten seconds") << IntList(12, 10) << IntList{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
+    QTest::newRow("three seconds") << IntList(7, 3) << IntList{0, 0, 0, 1, 1, 1, 2};
+    QTest::newRow("change takes effect with the next file")
+        << IntList{3, 1, 1, 1, 1, 5, 5} << IntList{0, 0, 0, 1, 2, 3, 3};
+    QTest::newRow("longer value read at the change")
+        << IntList{2, 2, 4, 4, 4, 4, 4} << IntList{0, 0, 1, 1, 1, 1, 2};
+}
+
+void TestSaveNaming::rotation()
+{
+    QFETCH(IntList, secondsPerFile);
+    QFETCH(IntList, fileIndex);
+    int index = 0;
+    int countdown = secondsPerFile.first();
+    IntList written;
+    for (int seconds : secondsPerFile) {
+        savenaming::advanceAutoSave(index, countdown, seconds);
+        written << index;
+    }
+    QCOMPARE(written, fileIndex);
+}
+
+void TestSaveNaming::backlog_data()
+{
+    // Batches held one after the other by a backlog of 5 lines.
+    QTest::addColumn<QList<QStringList>>("batches");
+    QTest::addColumn<IntList>("dropped");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("within the bound")
+        << QList<QStringList>{{"a", "b"}, {"c"}} << IntList{0, 0} << QStringList{"a", "b", "c"};
+    QTest::newRow("exactly full") << QList<QStringList>{{"a", "b", "c"}, {"d", "e"}}
+                                  << IntList{0, 0} << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("oldest give way") << QList<QStringList>{{"a", "b", "c"}, {"d", "e", "f", "g"}}
+                                     << IntList{0, 2} << QStringList{"c", "d", "e", "f", "g"};
+    QTest::newRow("one batch beyond the bound")
+        << QList<QStringList>{{"a"}, {"1", "2", "3", "4", "5", "6", "7"}} << IntList{0, 3}
+        << QStringList{"3", "4", "5", "6", "7"};
+    QTest::newRow("empty batch") << QList<QStringList>{{}, {"a"}} << IntList{0, 0}
+                                 << QStringList{"a"};
+}
+
+void TestSaveNaming::backlog()
+{
+    QFETCH(QList<QStringList>, batches);
+    QFETCH(IntList, dropped);
+    QFETCH(QStringList, kept);
+    LineBacklog backlog(5);
+    IntList droppedNow;
+    for (const QStringList &batch : batches)
+        droppedNow << backlog.hold(batch);
+    QCOMPARE(droppedNow, dropped);
+    QCOMPARE(backlog.lines(), kept);
+    backlog.clear();
+    QVERIFY(backlog.isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestSaveNaming)
+#include "tst_savenaming.moc"
