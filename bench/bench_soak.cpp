@@ -267,9 +267,14 @@ int main(int argc, char *argv[])
         const double now = wall.nsecsElapsed() / 1e9;
         const double cpu = processCpuSeconds();
         const qint64 rss = residentBytes();
-        std::printf("  %8.0f %12s %10d %10.1f %8.1f\n", now, qPrintable(countLabel->text()),
-                    box->blockCount(), megabytes(rss),
-                    100 * (cpu - cpuAtSample) / qMax(1e-9, now - wallAtSample));
+        // A share over less than a second says little (the last sample follows the previous one
+        // closely).
+        const QByteArray share =
+            now - wallAtSample < 1
+                ? QByteArray("-")
+                : QByteArray::number(100 * (cpu - cpuAtSample) / (now - wallAtSample), 'f', 1);
+        std::printf("  %8.0f %12s %10d %10.1f %8s\n", now, qPrintable(countLabel->text()),
+                    box->blockCount(), megabytes(rss), share.constData());
         std::fflush(stdout);
         cpuAtSample = cpu;
         wallAtSample = now;
