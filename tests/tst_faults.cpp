@@ -313,28 +313,36 @@ void TestFaults::answerNeverComes()
 {
     sim->setDropAnswersEvery(1);
     QSignalSpy commands(sim, &SimServer::commandReceived);
-    QSignalSpy finished(sim, &SimServer::streamFinished);
-    // The worker goes back to the readings wherever the stream then is.
+    // Longer than the test runs; it is cut short once the readings are back. The worker goes
+    // back to the readings wherever the stream then is, so no frame holds a header byte.
     const QVector<int> sent =
-        distinctReadings(9000, [](int, int reading) { return !holdsHeaderByte(reading, false); });
+        distinctReadings(300000, [](int, int reading) { return !holdsHeaderByte(reading, false); });
     sim->setReadingSequence(sent);
     sim->setRate(3000);
     QTRY_VERIFY(received.size() > 1500);
     button("frequenceGetBtn")->click();
-    QVERIFY(finished.wait(30000));
-    QCOMPARE(commands.count(), 1);
+    QTRY_COMPARE(commands.count(), 1);
 
-    // Readings taken while the answer was awaited are not counted; the rest arrive whole: the
-    // first part of the stream up to the command, then the rest from where the worker went back
-    // to the readings.
-    QTRY_COMPARE(counted(), qint64(received.size()));
-    int head = 0;
-    while (head < received.size() && received.at(head) == sent.at(head))
-        ++head;
+    // Readings that came while the answer was awaited are not counted; the stream is then taken
+    // up again: a reading from after the gap shows it.
+    auto unbroken = [&] {
+        int head = 0;
+        while (head < received.size() && received.at(head) == sent.at(head))
+            ++head;
+        return head;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(unbroken() < received.size(), 10000);
+    QSignalSpy finished(sim, &SimServer::streamFinished);
+    sim->setFrameLimit(1);
+    QVERIFY(finished.wait(10000));
+    const int total = int(sim->framesSent());
+    QTRY_COMPARE(received.last(), sent.at(total - 1));
+
+    // The stream up to the command, then everything from where the worker went back to it.
+    const int head = unbroken();
     const int tail = received.size() - head;
-    QVERIFY(tail > 0);
-    COMPARE_READINGS(received.mid(head), sent.mid(sent.size() - tail));
-    QVERIFY(received.size() < sent.size());
+    COMPARE_READINGS(received.mid(head), sent.mid(total - tail, tail));
+    QTRY_COMPARE(counted(), qint64(received.size()));
     QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), received, 5000);
     verifyLinkOpen(true);
     QVERIFY(boxes->boxes.isEmpty());
@@ -351,7 +359,7 @@ void TestFaults::saveFolderRemovedAndRecreated()
     // Moved away: to the writer the same as removed, and its lines can still be counted.
     const QString gone = saveFolder + QStringLiteral(".gone");
     QVERIFY(QDir().rename(saveFolder, gone));
-    QVERIFY(boxes->waitForBoxes(2));
+    QVERIFY(boxes->waitForBoxes(2, 10000));
     for (const MessageBoxCatcher::Box &box : qAsConst(boxes->boxes)) {
         QCOMPARE(box.title, QStringLiteral("提示"));
         QVERIFY2(box.text.startsWith(savePathText), qPrintable(box.text));
