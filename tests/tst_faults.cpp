@@ -127,6 +127,8 @@ private slots:
     void damagedStream();
     void deviceVanishesAndComesBack();
     void answerNeverComes();
+    void answerThroughDamagedLine_data();
+    void answerThroughDamagedLine();
     void saveFolderRemovedAndRecreated();
 
 private:
@@ -346,6 +348,38 @@ void TestFaults::answerNeverComes()
     QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), received, 5000);
     verifyLinkOpen(true);
     QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestFaults::answerThroughDamagedLine_data()
+{
+    QTest::addColumn<int>("splitBytes");
+    QTest::addColumn<int>("noiseEvery");
+    QTest::addColumn<int>("badChecksumEvery");
+    QTest::newRow("answer split at every byte") << 1 << 0 << 0;
+    QTest::newRow("amid noise and wrong checksums") << 0 << 1 << 10;
+}
+
+void TestFaults::answerThroughDamagedLine()
+{
+    QFETCH(int, splitBytes);
+    QFETCH(int, noiseEvery);
+    QFETCH(int, badChecksumEvery);
+    sim->setSplitBytes(splitBytes);
+    sim->setNoise(noiseEvery, 5);
+    sim->setBadChecksumEvery(badChecksumEvery);
+    sim->setRate(500); // the sensor's default stream, 1000 cm
+    QTRY_VERIFY(received.size() > 20);
+
+    button("frequenceGetBtn")->click();
+    QVERIFY(boxes->waitForBoxes(1, 10000));
+    QCOMPARE(boxes->boxes.at(0).title, QStringLiteral("提示"));
+    QCOMPARE(boxes->boxes.at(0).text, QStringLiteral("分频因子读取成功"));
+    QCOMPARE(window->findChild<QLabel *>("frequenceLabel")->text(), QStringLiteral("999"));
+    const int atAnswer = received.size();
+    QTRY_VERIFY(received.size() > atAnswer + 20);
+    QVERIFY(std::all_of(received.cbegin(), received.cend(), [](int d) { return d == 1000; }));
+    verifyLinkOpen(true);
+    QCOMPARE(boxes->boxes.size(), 1);
 }
 
 void TestFaults::saveFolderRemovedAndRecreated()
