@@ -213,9 +213,12 @@ int main(int argc, char *argv[])
     // Show ticks: each tick with new lines changes the box once (several change signals within
     // one event count as one tick). The probe timer shows how late the GUI thread's event loop
     // gets to any timer at all.
+    // Figures are kept apart for the time the box fills and the time it is full (from then on it
+    // drops a line for every line added).
+    bool boxFull = false;
     QElapsedTimer sinceTick;
-    qint64 largestGapNs = 0;
-    qint64 ticks = 0;
+    qint64 largestGapNs[2] = {0, 0};
+    qint64 ticks[2] = {0, 0};
     bool measuring = false;
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [&] {
         if (!measuring)
@@ -224,19 +227,19 @@ int main(int argc, char *argv[])
             const qint64 gap = sinceTick.nsecsElapsed();
             if (gap < 5000000)
                 return;
-            largestGapNs = qMax(largestGapNs, gap);
+            largestGapNs[boxFull] = qMax(largestGapNs[boxFull], gap);
         }
         sinceTick.start();
-        ++ticks;
+        ++ticks[boxFull];
     });
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(10);
     QElapsedTimer sinceProbe;
-    qint64 largestProbeNs = 0;
+    qint64 largestProbeNs[2] = {0, 0};
     QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
         if (sinceProbe.isValid())
-            largestProbeNs = qMax(largestProbeNs, sinceProbe.nsecsElapsed());
+            largestProbeNs[boxFull] = qMax(largestProbeNs[boxFull], sinceProbe.nsecsElapsed());
         sinceProbe.start();
     });
 
@@ -288,10 +291,13 @@ int main(int argc, char *argv[])
     QObject::connect(&sampler, &QTimer::timeout, &sampler, sample);
     sampler.start();
     // The first moment the box holds its full count.
+    double cpuAtFull = 0;
     QObject::connect(box, &QPlainTextEdit::blockCountChanged, box, [&](int count) {
-        if (rssFull == 0 && count >= boxLimit) {
+        if (!boxFull && count >= boxLimit) {
+            boxFull = true;
             rssFull = residentBytes();
             fullSeconds = wall.nsecsElapsed() / 1e9;
+            cpuAtFull = processCpuSeconds();
         }
     });
 
@@ -354,11 +360,26 @@ int main(int argc, char *argv[])
         std::printf("  history box not full (%d of %d lines): the growth includes the box's own\n",
                     boxLines, boxLimit);
     }
-    std::printf("  show ticks with new lines %lld, largest gap between two (history box changes) "
-                "%.1f ms (target under %.0f ms: %s); GUI event loop, largest interval of a "
-                "10 ms probe timer %.1f ms\n",
-                ticks, largestGapNs / 1e6, gapTargetMs,
-                largestGapNs / 1e6 < gapTargetMs ? "met" : "MISSED", largestProbeNs / 1e6);
+    const double gapMs = qMax(largestGapNs[0], largestGapNs[1]) / 1e6;
+    std::printf("  show ticks with new lines (history box changes): %lld while the box filled, "
+                "largest gap between two %.1f ms",
+                ticks[0], largestGapNs[0] / 1e6);
+    if (boxFull)
+        std::printf("; %lld with the box full, largest gap %.1f ms", ticks[1],
+                    largestGapNs[1] / 1e6);
+    std::printf(" (target under %.0f ms: %s)\n", gapTargetMs,
+                gapMs < gapTargetMs ? "met" : "MISSED");
+    std::printf("  GUI event loop, largest interval of a 10 ms probe timer: %.1f ms while the box "
+                "filled",
+                largestProbeNs[0] / 1e6);
+    if (boxFull)
+        std::printf(", %.1f ms with the box full", largestProbeNs[1] / 1e6);
+    std::printf("\n");
+    if (boxFull)
+        std::printf("  CPU of the window's process while the box filled %.1f %% of one core, with "
+                    "the box full %.1f %%\n",
+                    100 * (cpuAtFull - cpuStart) / fullSeconds,
+                    100 * (cpuStart + cpuSeconds - cpuAtFull) / (wallSeconds - fullSeconds));
     std::printf("  CPU of the window's process %.1f %% of one core (%.1f s over %.1f s); "
                 "simulator process %.1f %%\n",
                 100 * cpuSeconds / wallSeconds, cpuSeconds, wallSeconds,

@@ -6,6 +6,9 @@
 #include "plotwidget.h"
 
 #include <QDateTime>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 constexpr int linesPerTick = 50;
@@ -23,6 +26,21 @@ void Widget::showTimerSlot()
 {
     const int shown = qMin(linesPerTick, pendingDisplayLines.size());
     if (shown > 0) {
+        // Room is made first, by position. Left to the document's block limit, the trim walks a
+        // cursor over the oldest lines and lays each out again, and the plain-text layout then
+        // measures every line of the full box for the widest one: about a tenth of a second,
+        // tick after tick, once lines of different widths scroll off the top.
+        QTextDocument *document = ui->resultHistory->document();
+        const int excess = document->blockCount() + shown - document->maximumBlockCount();
+        if (document->maximumBlockCount() > 0 && excess > 0) {
+            const QTextBlock firstKept =
+                document->findBlockByNumber(qMin(excess, document->blockCount() - 1));
+            QTextCursor cursor(document);
+            cursor.beginEditBlock();
+            cursor.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            cursor.endEditBlock();
+        }
         // One edit for the whole tick: every separate append makes the document trim itself to
         // its block limit and relayout.
         ui->resultHistory->appendPlainText(

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -249,6 +250,20 @@ void TestResultDisplay::fullBoxDropsItsFirstLine()
     QCOMPARE(box()->blockCount(), 600000);
     QCOMPARE(box()->document()->firstBlock().text(), QString("51"));
     QCOMPARE(box()->document()->lastBlock().text(), numbered(51, 1).first());
+
+    // Nearly full: only what goes beyond the limit is dropped; the view follows the newest.
+    full = full.mid(0, 599990);
+    box()->setPlainText(full.join('\n'));
+    window->show();
+    box()->verticalScrollBar()->setValue(box()->verticalScrollBar()->maximum());
+    lines(numbered(1, 50), 50);
+    showTick();
+    QCOMPARE(box()->blockCount(), 600000);
+    QCOMPARE(box()->document()->firstBlock().text(), QString("40"));
+    QCOMPARE(box()->document()->findBlockByNumber(599949).text(), QString("599989"));
+    QCOMPARE(box()->document()->findBlockByNumber(599950).text(), numbered(1, 1).first());
+    QCOMPARE(box()->document()->lastBlock().text(), numbered(50, 1).first());
+    QCOMPARE(box()->verticalScrollBar()->value(), box()->verticalScrollBar()->maximum());
 }
 
 QTEST_MAIN(TestResultDisplay)
