@@ -264,6 +264,10 @@ int main(int argc, char *argv[])
     double warmSeconds = 0;
     qint64 rssFull = 0;
     double fullSeconds = 0;
+    // Resident memory sampled with the box full: the box's document keeps the text of dropped
+    // lines until it compacts its buffer now and then, so it rises and falls.
+    qint64 rssFullLow = 0;
+    qint64 rssFullHigh = 0;
     double cpuAtSample = cpuStart;
     double wallAtSample = 0;
     auto sample = [&] {
@@ -284,6 +288,10 @@ int main(int argc, char *argv[])
         if (rssWarm == 0) {
             rssWarm = rss;
             warmSeconds = now;
+        }
+        if (boxFull) {
+            rssFullLow = rssFullLow ? qMin(rssFullLow, rss) : rss;
+            rssFullHigh = qMax(rssFullHigh, rss);
         }
     };
     QTimer sampler;
@@ -356,6 +364,12 @@ int main(int argc, char *argv[])
                     "(target under %.0f %%: %s)\n",
                     boxLimit, fullSeconds, megabytes(rssFull), growth, growthTargetPercent,
                     growth < growthTargetPercent ? "met" : "MISSED");
+        if (rssFullHigh > 0)
+            std::printf(
+                "  with the box full, samples between %.1f and %.1f MB (a spread of %.1f %% of the "
+                "lower)\n",
+                megabytes(rssFullLow), megabytes(rssFullHigh),
+                100.0 * (rssFullHigh - rssFullLow) / rssFullLow);
     } else {
         std::printf("  history box not full (%d of %d lines): the growth includes the box's own\n",
                     boxLines, boxLimit);
