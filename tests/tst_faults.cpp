@@ -1,0 +1,412 @@
+#include "framecodec.h"
+#include "serialmsg.h"
+#include "simserver.h"
+#include "testsupport.h"
+#include "widget.h"
+#include "widgetprobe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString lostLinkText = QStringLiteral("串口连接已断开，请检查设备后重新连接");
+const QString savePathText = QStringLiteral("定时保存时路径存在问题，请检查路径！");
+
+// A damaged frame, or a start in the middle of a frame, can hold a false frame that passes the
+// one-byte checksum by chance: one in 256 for each header byte in the wrong place, the protocol's
+// own limit. Where a test needs exact accounting, the frames concerned hold no header byte.
+bool holdsHeaderByte(int reading, bool damaged)
+{
+    QByteArray frame = framecodec::dataFrame(quint32(reading));
+    if (damaged)
+        frame[4] = char(~quint8(frame[4]));
+    const QByteArray body = frame.mid(1);
+    return body.contains(char(0x5A)) || body.contains(char(0x5C));
+}
+
+// Distinct readings spread over the 24 bits, so payload bytes take every value (0x5A and 0x5C
+// among them) and a lost, doubled or misplaced reading shows. accept(index, reading) may refuse
+// a reading for a place; the next candidate is tried.
+QVector<int> distinctReadings(int count, const std::function<bool(int, int)> &accept = {})
+{
+    QVector<int> readings;
+    readings.reserve(count);
+    for (quint32 candidate = 0; readings.size() < count; ++candidate) {
+        const int reading = int((candidate * 2654435761u) & 0xFFFFFF);
+        if (!accept || accept(readings.size(), reading))
+            readings << reading;
+    }
+    return readings;
+}
+
+// Where two reading lists part, for the failure message.
+QByteArray difference(const QVector<int> &actual, const QVector<int> &expected)
+{
+    int i = 0;
+    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
+        ++i;
+    if (i == actual.size() && i == expected.size())
+        return QByteArray();
+    auto around = [i](const QVector<int> &list) {
+        QStringList hex;
+        for (int k = qMax(0, i - 2); k < qMin(list.size(), i + 3); ++k)
+            hex << QString::number(list.at(k), 16).rightJustified(6, QLatin1Char('0'));
+        return hex.join(QLatin1Char(' '));
+    };
+    return QStringLiteral("%1 and %2 readings part at %3: [%4] against [%5] (hex, from %6)")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(i)
+        .arg(around(actual), around(expected))
+        .arg(qMax(0, i - 2))
+        .toLocal8Bit();
+}
+
+#define COMPARE_READINGS(actual, expected)                                                         \
+    do {                                                                                           \
+        const QByteArray parted = difference(actual, expected);                                    \
+        QVERIFY2(parted.isEmpty(), parted.constData());                                            \
+    } while (false)
+
+// The readings of AutoSave0.txt, AutoSave1.txt, ... in order; a malformed line reads as -1.
+QVector<int> savedReadings(const QString &folder)
+{
+    QDir dir(folder);
+    QVector<int> numbers;
+    const QRegularExpression name(QStringLiteral("^AutoSave(\\d+)\\.txt$"));
+    for (const QString &file : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = name.match(file);
+        if (match.hasMatch())
+            numbers << match.captured(1).toInt();
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const QRegularExpression shape(
+        QStringLiteral("^\\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\)     (\\d+)$"));
+    QVector<int> readings;
+    for (int number : qAsConst(numbers)) {
+        QFile file(dir.filePath(QStringLiteral("AutoSave%1.txt").arg(number)));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!file.atEnd()) {
+            const QString line = QString::fromLocal8Bit(file.readLine()).chopped(1);
+            const QRegularExpressionMatch match = shape.match(line);
+            readings << (match.hasMatch() ? match.captured(1).toInt() : -1);
+        }
+    }
+    return readings;
+}
+
+} // namespace
+
+// The running window against the simulated sensor's faults, with timed saving on. What must
+// survive: no reading that was not sent, every good frame counted, the link state right, and
+// every counted reading in the files once the fault is over.
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void damagedStream_data();
+    void damagedStream();
+    void deviceVanishesAndComesBack();
+    void answerNeverComes();
+    void answerThroughDamagedLine_data();
+    void answerThroughDamagedLine();
+    void saveFolderRemovedAndRecreated();
+
+private:
+    QPushButton *button(const char *name) const { return window->findChild<QPushButton *>(name); }
+    qint64 counted() const
+    {
+        return window->findChild<QLabel *>("HistoryData")->text().toLongLong();
+    }
+    void openLink(const QString &port);
+    void verifyLinkOpen(bool open);
+    // Streams the readings at this rate and waits until the last one is on the line.
+    void stream(const QVector<int> &readings, double rate);
+
+    QTemporaryDir workDir;
+    QString saveFolder;
+    int round = 0;
+    SimServer *sim = nullptr;
+    Widget *window = nullptr;
+    MessageBoxCatcher *boxes = nullptr;
+    QObject *context = nullptr;
+    QVector<int> received; // the serial worker's readings, in order
+    int receivedAtLoss = -1;
+};
+
+void TestFaults::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
+
+void TestFaults::init()
+{
+    saveFolder = workDir.filePath(QStringLiteral("save%1").arg(++round));
+    QVERIFY(QDir().mkpath(saveFolder));
+    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
+
+    SimOptions options;
+    options.rate = 0;
+    sim = new SimServer(options);
+    QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+
+    boxes = new MessageBoxCatcher;
+    qputenv("LX40K_EXTRA_PORTS", sim->portName().toLocal8Bit());
+    window = new Widget;
+    window->show();
+    QCOMPARE(window->findChild<QLabel *>("saveHistPath")->text(), saveFolder);
+    // A new file every second: the faults also meet the change of file.
+    window->findChild<QSpinBox *>("saveTimerSet")->setValue(1);
+    window->findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
+
+    received.clear();
+    receivedAtLoss = -1;
+    context = new QObject;
+    SerialMsg *worker = WidgetProbe::serialMsg(*window);
+    connect(worker, &SerialMsg::getData_signal, context, [this](int d) { received << d; });
+    connect(worker, &SerialMsg::linkLost_signal, context,
+            [this] { receivedAtLoss = received.size(); });
+    openLink(sim->portName());
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestFaults::cleanup()
+{
+    delete window;
+    delete context;
+    delete boxes;
+    delete sim;
+    window = nullptr;
+    context = nullptr;
+    boxes = nullptr;
+    sim = nullptr;
+}
+
+void TestFaults::openLink(const QString &port)
+{
+    qputenv("LX40K_EXTRA_PORTS", port.toLocal8Bit());
+    button("portScanBtn")->click();
+    auto *ports = window->findChild<QComboBox *>("serialPortInfoListBox");
+    const int index = ports->findText(port);
+    QVERIFY2(index >= 0, qPrintable(port));
+    ports->setCurrentIndex(index);
+    button("openPortBtn")->click();
+    QTRY_VERIFY(button("closePortBtn")->isEnabled());
+    verifyLinkOpen(true);
+}
+
+void TestFaults::verifyLinkOpen(bool open)
+{
+    QCOMPARE(WidgetProbe::isSerialOpen(*window), open);
+    QCOMPARE(button("closePortBtn")->isEnabled(), open);
+    QCOMPARE(button("openPortBtn")->isEnabled(), !open);
+    QCOMPARE(WidgetProbe::showTimer(*window).isActive(), open);
+}
+
+void TestFaults::stream(const QVector<int> &readings, double rate)
+{
+    QSignalSpy finished(sim, &SimServer::streamFinished);
+    sim->setReadingSequence(readings);
+    sim->setRate(rate);
+    QVERIFY(finished.wait(30000));
+}
+
+void TestFaults::damagedStream_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("badChecksumEvery");
+    QTest::addColumn<int>("noiseEvery");
+    QTest::addColumn<int>("noiseBytes");
+    QTest::addColumn<int>("splitBytes");
+    QTest::newRow("wrong checksum on every 10th frame") << 3000 << 10 << 0 << 0 << 0;
+    QTest::newRow("noise bytes after every frame") << 3000 << 0 << 1 << 7 << 0;
+    QTest::newRow("frames split at every byte") << 500 << 0 << 0 << 0 << 1;
+    QTest::newRow("all three") << 500 << 10 << 3 << 5 << 1;
+}
+
+void TestFaults::damagedStream()
+{
+    QFETCH(int, count);
+    QFETCH(int, badChecksumEvery);
+    QFETCH(int, noiseEvery);
+    QFETCH(int, noiseBytes);
+    QFETCH(int, splitBytes);
+    sim->setBadChecksumEvery(badChecksumEvery);
+    sim->setNoise(noiseEvery, noiseBytes);
+    sim->setSplitBytes(splitBytes);
+
+    const QVector<int> sent = distinctReadings(count, [=](int index, int reading) {
+        const bool damaged = badChecksumEvery > 0 && (index + 1) % badChecksumEvery == 0;
+        return !damaged || !holdsHeaderByte(reading, true);
+    });
+    stream(sent, 2000);
+    QCOMPARE(sim->framesSent(), qint64(count));
+    QVector<int> good;
+    for (int i = 0; i < count; ++i)
+        if (badChecksumEvery == 0 || (i + 1) % badChecksumEvery != 0)
+            good << sent.at(i);
+
+    QTRY_COMPARE(received.size(), good.size());
+    COMPARE_READINGS(received, good);
+    QTRY_COMPARE(counted(), qint64(good.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), good, 5000);
+    verifyLinkOpen(true);
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestFaults::deviceVanishesAndComesBack()
+{
+    const QVector<int> sent = distinctReadings(6000);
+    QSignalSpy returned(sim, &SimServer::returned);
+    sim->setReturnAfter(300);
+    sim->setReadingSequence(sent);
+    sim->setRate(2000);
+    QTRY_VERIFY(received.size() > 1500);
+
+    const qint64 sentBefore = sim->framesSent();
+    // Frames built but not yet on the line go with the line; the stream goes on after them.
+    const int resumeAt = int(sim->model().framesBuilt());
+    sim->vanish();
+    QVERIFY(boxes->waitForBoxes(1));
+    QCOMPARE(boxes->boxes.at(0).title, QStringLiteral("警告"));
+    QCOMPARE(boxes->boxes.at(0).text, lostLinkText);
+    QTRY_VERIFY(receivedAtLoss >= 0);
+    verifyLinkOpen(false);
+    QVERIFY(receivedAtLoss <= sentBefore);
+
+    // The device is back on a new line; the operator scans and opens it.
+    QVERIFY(returned.wait(5000));
+    QSignalSpy finished(sim, &SimServer::streamFinished);
+    openLink(returned.at(0).at(0).toString());
+    QVERIFY(finished.wait(30000));
+
+    // What was read before the loss, then everything sent on the new line.
+    const QVector<int> expected = sent.mid(0, receivedAtLoss) + sent.mid(resumeAt);
+    QTRY_COMPARE(received.size(), expected.size());
+    COMPARE_READINGS(received, expected);
+    QTRY_COMPARE(counted(), qint64(expected.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), expected, 5000);
+    verifyLinkOpen(true);
+    QCOMPARE(boxes->boxes.size(), 1);
+}
+
+void TestFaults::answerNeverComes()
+{
+    sim->setDropAnswersEvery(1);
+    QSignalSpy commands(sim, &SimServer::commandReceived);
+    // Longer than the test runs; it is cut short once the readings are back. The worker goes
+    // back to the readings wherever the stream then is, so no frame holds a header byte.
+    const QVector<int> sent =
+        distinctReadings(300000, [](int, int reading) { return !holdsHeaderByte(reading, false); });
+    sim->setReadingSequence(sent);
+    sim->setRate(3000);
+    QTRY_VERIFY(received.size() > 1500);
+    button("frequenceGetBtn")->click();
+    QTRY_COMPARE(commands.count(), 1);
+
+    // Readings that came while the answer was awaited are not counted; the stream is then taken
+    // up again: a reading from after the gap shows it.
+    auto unbroken = [&] {
+        int head = 0;
+        while (head < received.size() && received.at(head) == sent.at(head))
+            ++head;
+        return head;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(unbroken() < received.size(), 10000);
+    QSignalSpy finished(sim, &SimServer::streamFinished);
+    sim->setFrameLimit(1);
+    QVERIFY(finished.wait(10000));
+    const int total = int(sim->framesSent());
+    QTRY_COMPARE(received.last(), sent.at(total - 1));
+
+    // The stream up to the command, then everything from where the worker went back to it.
+    const int head = unbroken();
+    const int tail = received.size() - head;
+    COMPARE_READINGS(received.mid(head), sent.mid(total - tail, tail));
+    QTRY_COMPARE(counted(), qint64(received.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), received, 5000);
+    verifyLinkOpen(true);
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void TestFaults::answerThroughDamagedLine_data()
+{
+    QTest::addColumn<int>("splitBytes");
+    QTest::addColumn<int>("noiseEvery");
+    QTest::addColumn<int>("badChecksumEvery");
+    QTest::newRow("answer split at every byte") << 1 << 0 << 0;
+    QTest::newRow("amid noise and wrong checksums") << 0 << 1 << 10;
+}
+
+void TestFaults::answerThroughDamagedLine()
+{
+    QFETCH(int, splitBytes);
+    QFETCH(int, noiseEvery);
+    QFETCH(int, badChecksumEvery);
+    sim->setSplitBytes(splitBytes);
+    sim->setNoise(noiseEvery, 5);
+    sim->setBadChecksumEvery(badChecksumEvery);
+    sim->setRate(500); // the sensor's default stream, 1000 cm
+    QTRY_VERIFY(received.size() > 20);
+
+    button("frequenceGetBtn")->click();
+    QVERIFY(boxes->waitForBoxes(1, 10000));
+    QCOMPARE(boxes->boxes.at(0).title, QStringLiteral("提示"));
+    QCOMPARE(boxes->boxes.at(0).text, QStringLiteral("分频因子读取成功"));
+    QCOMPARE(window->findChild<QLabel *>("frequenceLabel")->text(), QStringLiteral("999"));
+    const int atAnswer = received.size();
+    QTRY_VERIFY(received.size() > atAnswer + 20);
+    QVERIFY(std::all_of(received.cbegin(), received.cend(), [](int d) { return d == 1000; }));
+    verifyLinkOpen(true);
+    QCOMPARE(boxes->boxes.size(), 1);
+}
+
+void TestFaults::saveFolderRemovedAndRecreated()
+{
+    const QVector<int> sent = distinctReadings(10000);
+    QSignalSpy finished(sim, &SimServer::streamFinished);
+    sim->setReadingSequence(sent);
+    sim->setRate(2000);
+    QTRY_VERIFY(received.size() > 2000);
+
+    // Moved away: to the writer the same as removed, and its lines can still be counted.
+    const QString gone = saveFolder + QStringLiteral(".gone");
+    QVERIFY(QDir().rename(saveFolder, gone));
+    QVERIFY(boxes->waitForBoxes(2, 10000));
+    for (const MessageBoxCatcher::Box &box : qAsConst(boxes->boxes)) {
+        QCOMPARE(box.title, QStringLiteral("提示"));
+        QVERIFY2(box.text.startsWith(savePathText), qPrintable(box.text));
+    }
+    verifyLinkOpen(true);
+    QVERIFY(QDir().mkpath(saveFolder));
+    QVERIFY(finished.wait(30000));
+
+    QTRY_COMPARE(counted(), qint64(sent.size()));
+    COMPARE_READINGS(received, sent);
+    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(gone) + savedReadings(saveFolder), sent, 5000);
+    verifyLinkOpen(true);
+}
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
