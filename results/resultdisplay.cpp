@@ -1,5 +1,6 @@
-#include "ui_widget.h"
 #include "widget.h"
+
+#include "ui_widget.h"
 
 #include "computerdata.h"
 #include "displayformat.h"
