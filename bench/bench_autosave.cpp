@@ -1,5 +1,6 @@
 // Timed-save writer: the cost of one ordinary tick (baseline) against the tick that writes a
 // full backlog after a long outage, and the memory the full backlog holds.
+#include "benchsupport.h"
 #include "historyfile.h"
 #include "linebacklog.h"
 
@@ -21,17 +22,6 @@ QStringList lines(int count)
     for (int i = 0; i < count; ++i)
         out << QStringLiteral("(2024-05-06 07:08:09)     ") + QString::number(1000000 + i);
     return out;
-}
-
-long residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 double msToAppend(const QString &path, const QStringList &batch)
@@ -56,10 +46,10 @@ int main()
     const QString path = dir.filePath("AutoSave0.txt");
 
     const double tickMs = msToAppend(path, lines(linesPerTick));
-    const long before = residentKiB();
+    const long before = long(benchsupport::residentBytes() / 1024);
     LineBacklog backlog(backlogLines);
     backlog.hold(lines(backlogLines + 1000));
-    const long held = residentKiB() - before;
+    const long held = long(benchsupport::residentBytes() / 1024) - before;
     const double fullMs = msToAppend(path, backlog.lines());
 
     std::printf("tick of %d lines (baseline): %.2f ms\n", linesPerTick, tickMs);

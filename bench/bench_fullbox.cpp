@@ -5,6 +5,7 @@
 // makes the plain-text layout measure every line of the box for the widest one again and again,
 // which shows in the slow ticks.
 //   bench_fullbox [ticks=1000]
+#include "benchsupport.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -78,10 +79,7 @@ void report(const char *what, QVector<double> ms)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false");
+    benchsupport::quietOffscreenDefaults();
     QApplication app(argc, argv);
     const int ticks = qMax(1, app.arguments().value(1, "1000").toInt());
     QTemporaryDir workDir;

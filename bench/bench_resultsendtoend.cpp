@@ -2,6 +2,7 @@
 // pseudo-terminal: readings counted against frames sent, the largest gap between two show
 // ticks, and the CPU the window's process takes (the simulator's own thread left out).
 //   bench_resultsendtoend [seconds=60] [rate=18432]
+#include "benchsupport.h"
 #include "simserver.h"
 #include "widget.h"
 
@@ -78,11 +79,7 @@ template <typename Done> bool waitFor(Done done, int timeoutMs)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The serial worker logs every chunk it reads at debug level; that is not the display's cost.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false");
+    benchsupport::quietOffscreenDefaults();
     QApplication app(argc, argv);
     const int seconds = app.arguments().value(1, "60").toInt();
     const double rate = app.arguments().value(2, "18432").toDouble();

@@ -5,6 +5,7 @@
 // doubling; a QTextLayout with its QTextEngine and line kept for every block by the plain-text
 // layout; and the document's UTF-16 text buffer, also grown by doubling.
 //   bench_showtick [--fill-only]   (--fill-only stops once the box is full, for heap profilers)
+#include "benchsupport.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@ namespace {
 constexpr int boxLines = 600000;
 constexpr int linesPerTick = 50;
 constexpr int ticks = 300;
-
-qint64 residentBytes()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
 
 class Feeder
 {
@@ -80,7 +72,7 @@ int main(int argc, char *argv[])
     Feeder feeder(window);
 
     malloc_trim(0);
-    const qint64 rssBefore = residentBytes();
+    const qint64 rssBefore = benchsupport::residentBytes();
     QElapsedTimer clock;
     clock.start();
     while (box->blockCount() < boxLines || box->toPlainText().isEmpty()) {
@@ -95,7 +87,7 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     const double fillSeconds = clock.nsecsElapsed() / 1e9;
     malloc_trim(0);
-    const qint64 rssAfter = residentBytes();
+    const qint64 rssAfter = benchsupport::residentBytes();
     std::printf("filled the box to %d lines in %.1f s (%lld ticks)\n", box->blockCount(),
                 fillSeconds, feeder.readings / linesPerTick);
     std::printf("resident memory of the full box: %.1f MB, %.0f bytes per line\n",

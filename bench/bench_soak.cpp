@@ -5,6 +5,7 @@
 // resident memory along the way, the largest gap between two show ticks, and the CPU taken.
 // Fails (exit 1) when a reading or a line is lost or wrong; the other figures are reported only.
 //   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [rate=18432]
+#include "benchsupport.h"
 #include "sensormodel.h"
 #include "widget.h"
 
@@ -52,14 +53,6 @@ DistanceProfile soakProfile()
 double megabytes(qint64 bytes)
 {
     return bytes / (1024.0 * 1024.0);
-}
-
-qint64 residentBytes()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 double processCpuSeconds()
@@ -153,10 +146,7 @@ FileCheck checkFiles(const QString &folder, const DistanceProfile &profile)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false");
+    benchsupport::quietOffscreenDefaults();
     QApplication app(argc, argv);
     const int seconds = qMax(1, app.arguments().value(1, "60").toInt());
     // Resolved before the working directory changes.
@@ -243,7 +233,7 @@ int main(int argc, char *argv[])
         sinceProbe.start();
     });
 
-    const qint64 rssBefore = residentBytes();
+    const qint64 rssBefore = benchsupport::residentBytes();
     const double cpuStart = processCpuSeconds();
     const double simCpuStart = childCpuSeconds(sim.processId());
     QElapsedTimer wall;
@@ -273,7 +263,7 @@ int main(int argc, char *argv[])
     auto sample = [&] {
         const double now = wall.nsecsElapsed() / 1e9;
         const double cpu = processCpuSeconds();
-        const qint64 rss = residentBytes();
+        const qint64 rss = benchsupport::residentBytes();
         // A share over less than a second says little (the last sample follows the previous one
         // closely).
         const QByteArray share =
@@ -303,7 +293,7 @@ int main(int argc, char *argv[])
     QObject::connect(box, &QPlainTextEdit::blockCountChanged, box, [&](int count) {
         if (!boxFull && count >= boxLimit) {
             boxFull = true;
-            rssFull = residentBytes();
+            rssFull = benchsupport::residentBytes();
             fullSeconds = wall.nsecsElapsed() / 1e9;
             cpuAtFull = processCpuSeconds();
         }
@@ -330,7 +320,7 @@ int main(int argc, char *argv[])
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const double cpuSeconds = processCpuSeconds() - cpuStart;
     const double simCpuSeconds = childCpuSeconds(sim.processId()) - simCpuStart;
-    const qint64 rssEnd = residentBytes();
+    const qint64 rssEnd = benchsupport::residentBytes();
     const qint64 counted = countLabel->text().toLongLong();
     const int boxLines = box->blockCount();
 

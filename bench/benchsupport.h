@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QtGlobal>
+
+#include <unistd.h>
+
+// Shared by the benchmarks that run the window or measure memory.
+namespace benchsupport {
+
+// Resident memory of this process in bytes (0 where /proc is not there).
+inline qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The offscreen platform unless a display is asked for, and the serial worker's per-chunk debug
+// log off: printing it is not what the benchmarks measure. Call before QApplication exists.
+inline void quietOffscreenDefaults()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false");
+}
+
+} // namespace benchsupport
