@@ -61,20 +61,6 @@ QMap<int, double> threadCpuTimes()
     return times;
 }
 
-// Runs the event loop until done() holds or timeoutMs passes.
-template <typename Done> bool waitFor(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,7 +107,7 @@ int main(int argc, char *argv[])
     baud->setCurrentIndex(baud->findText("921600"));
     window->findChild<QPushButton *>("openPortBtn")->click();
     auto *closeButton = window->findChild<QPushButton *>("closePortBtn");
-    if (!waitFor([&] { return closeButton->isEnabled(); }, 5000)) {
+    if (!benchsupport::waitFor([&] { return closeButton->isEnabled(); }, 5000)) {
         std::fprintf(stderr, "the window did not open %s\n", qPrintable(portName));
         return 1;
     }
@@ -160,7 +146,7 @@ int main(int argc, char *argv[])
     QElapsedTimer wall;
     wall.start();
     streaming = true;
-    waitFor([&] { return finished.load(); }, (seconds + 30) * 1000);
+    benchsupport::waitFor([&] { return finished.load(); }, (seconds + 30) * 1000);
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const double cpuSeconds = processCpuSeconds() - cpuStart;
     const double simCpuSeconds = simCpuEnd - simCpuStart;
@@ -175,7 +161,7 @@ int main(int argc, char *argv[])
         achieved = sim->achievedRate();
     });
     // The last readings are shown at the next ticks.
-    waitFor([&] { return countLabel->text().toLongLong() >= sent; }, 5000);
+    benchsupport::waitFor([&] { return countLabel->text().toLongLong() >= sent; }, 5000);
     streaming = false;
     const qint64 counted = countLabel->text().toLongLong();
 
@@ -209,7 +195,7 @@ int main(int argc, char *argv[])
     std::printf("\n");
 
     closeButton->click();
-    waitFor([&] { return !closeButton->isEnabled(); }, 5000);
+    benchsupport::waitFor([&] { return !closeButton->isEnabled(); }, 5000);
     delete window;
     onSim([&] { delete sim; });
     simThread.quit();

@@ -6,6 +6,7 @@
 // Fails (exit 1) when a reading or a line is lost or wrong; the other figures are reported only.
 //   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [rate=18432]
 #include "benchsupport.h"
+#include "savenaming.h"
 #include "sensormodel.h"
 #include "widget.h"
 
@@ -75,19 +76,6 @@ double childCpuSeconds(qint64 pid)
            sysconf(_SC_CLK_TCK);
 }
 
-template <typename Done> bool waitFor(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 struct FileCheck
 {
     int files = 0;
@@ -100,20 +88,12 @@ struct FileCheck
 FileCheck checkFiles(const QString &folder, const DistanceProfile &profile)
 {
     FileCheck result;
-    QDir dir(folder);
-    QVector<int> numbers;
-    const QRegularExpression name(QStringLiteral("^AutoSave(\\d+)\\.txt$"));
-    for (const QString &file : dir.entryList(QDir::Files)) {
-        const QRegularExpressionMatch match = name.match(file);
-        if (match.hasMatch())
-            numbers << match.captured(1).toInt();
-    }
-    std::sort(numbers.begin(), numbers.end());
-    result.files = numbers.size();
+    const QStringList series = savenaming::autoSaveSeries(folder);
+    result.files = series.size();
     const QRegularExpression shape(
         QStringLiteral("^\\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\)     (\\d+)$"));
-    for (int number : qAsConst(numbers)) {
-        QFile file(dir.filePath(QStringLiteral("AutoSave%1.txt").arg(number)));
+    for (const QString &path : series) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         qint64 lineInFile = 0;
@@ -126,14 +106,13 @@ FileCheck checkFiles(const QString &folder, const DistanceProfile &profile)
             const int expected = profile.readingAt(result.lines);
             if (!match.hasMatch() || match.captured(1).toInt() != expected) {
                 if (result.wrong == 0)
-                    result.firstWrong =
-                        QStringLiteral("line %1 (line %2 of AutoSave%3.txt): \"%4\", "
-                                       "expected reading %5")
-                            .arg(result.lines + 1)
-                            .arg(lineInFile)
-                            .arg(number)
-                            .arg(QString::fromLatin1(line))
-                            .arg(expected);
+                    result.firstWrong = QStringLiteral("line %1 (line %2 of %3): \"%4\", "
+                                                       "expected reading %5")
+                                            .arg(result.lines + 1)
+                                            .arg(lineInFile)
+                                            .arg(QFileInfo(path).fileName())
+                                            .arg(QString::fromLatin1(line))
+                                            .arg(expected);
                 ++result.wrong;
             }
             ++result.lines;
@@ -175,7 +154,8 @@ int main(int argc, char *argv[])
                       "--amplitude", QString::number(profile.amplitude), "--seed",
                       QString::number(profile.seed)});
     sim.start();
-    if (!sim.waitForStarted(5000) || !waitFor([&] { return sim.canReadLine(); }, 5000)) {
+    if (!sim.waitForStarted(5000) ||
+        !benchsupport::waitFor([&] { return sim.canReadLine(); }, 5000)) {
         std::fprintf(stderr, "soak: %s did not start: %s\n", qPrintable(simPath),
                      qPrintable(sim.errorString()));
         return 2;
@@ -241,7 +221,7 @@ int main(int argc, char *argv[])
     measuring = true;
     probe.start();
     window->findChild<QPushButton *>("openPortBtn")->click();
-    if (!waitFor([&] { return closeButton->isEnabled(); }, 5000)) {
+    if (!benchsupport::waitFor([&] { return closeButton->isEnabled(); }, 5000)) {
         std::fprintf(stderr, "soak: the window did not open %s\n", qPrintable(portName));
         return 2;
     }
@@ -303,7 +283,7 @@ int main(int argc, char *argv[])
     QString lastCount;
     QElapsedTimer sinceChange;
     sinceChange.start();
-    waitFor(
+    benchsupport::waitFor(
         [&] {
             if (countLabel->text() != lastCount) {
                 lastCount = countLabel->text();
@@ -327,7 +307,7 @@ int main(int argc, char *argv[])
     // Close the link as the operator would, then the window: its shutdown writes what still
     // waits for the timed save and lets the writer finish before its thread ends.
     closeButton->click();
-    waitFor([&] { return !closeButton->isEnabled(); }, 5000);
+    benchsupport::waitFor([&] { return !closeButton->isEnabled(); }, 5000);
     delete window;
 
     sim.terminate();

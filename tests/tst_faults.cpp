@@ -1,4 +1,5 @@
 #include "framecodec.h"
+#include "savenaming.h"
 #include "serialmsg.h"
 #include "simserver.h"
 #include "testsupport.h"
@@ -84,20 +85,12 @@ QByteArray difference(const QVector<int> &actual, const QVector<int> &expected)
 // The readings of AutoSave0.txt, AutoSave1.txt, ... in order; a malformed line reads as -1.
 QVector<int> savedReadings(const QString &folder)
 {
-    QDir dir(folder);
-    QVector<int> numbers;
-    const QRegularExpression name(QStringLiteral("^AutoSave(\\d+)\\.txt$"));
-    for (const QString &file : dir.entryList(QDir::Files)) {
-        const QRegularExpressionMatch match = name.match(file);
-        if (match.hasMatch())
-            numbers << match.captured(1).toInt();
-    }
-    std::sort(numbers.begin(), numbers.end());
     const QRegularExpression shape(
         QStringLiteral("^\\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\)     (\\d+)$"));
     QVector<int> readings;
-    for (int number : qAsConst(numbers)) {
-        QFile file(dir.filePath(QStringLiteral("AutoSave%1.txt").arg(number)));
+    const QStringList series = savenaming::autoSaveSeries(folder);
+    for (const QString &path : series) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
         while (!file.atEnd()) {

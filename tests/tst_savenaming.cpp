@@ -1,6 +1,8 @@
 #include "linebacklog.h"
 #include "savenaming.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using IntList = QVector<int>;
@@ -18,6 +20,7 @@ private slots:
     void rotation();
     void backlog_data();
     void backlog();
+    void seriesInNumberOrder();
 };
 
 void TestSaveNaming::manualName_data()
@@ -133,6 +136,22 @@ void TestSaveNaming::backlog()
     QCOMPARE(backlog.lines(), kept);
     backlog.clear();
     QVERIFY(backlog.isEmpty());
+}
+
+void TestSaveNaming::seriesInNumberOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"AutoSave10.txt", "AutoSave2.txt", "AutoSave0.txt", "AutoSave.txt",
+                             "AutoSave3.txt.bak", "notes.txt", "autosave1.txt"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString folder = dir.path();
+    QCOMPARE(savenaming::autoSaveSeries(folder),
+             (QStringList{folder + "/AutoSave0.txt", folder + "/AutoSave2.txt",
+                          folder + "/AutoSave10.txt"}));
+    QCOMPARE(savenaming::autoSaveSeries(folder + "/missing"), QStringList{});
 }
 
 QTEST_APPLESS_MAIN(TestSaveNaming)
