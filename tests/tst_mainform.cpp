@@ -399,15 +399,28 @@ private slots:
             QVERIFY(!grid->itemAtPosition(empty, 0) && !grid->itemAtPosition(empty, 1));
     }
 
-    void basicTabStacksGroups()
+    void columnsStackGroups_data()
     {
-        auto *column = window->findChild<QVBoxLayout *>("verticalLayout");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("basic settings tab")
+            << "verticalLayout"
+            << QStringList{"serialSetGroupBox", "serialNumberGroupBox", "groupBox",
+                           "resultGroupBox"};
+        // The device controls live under the history, where the window has height to spare.
+        QTest::newRow("history column")
+            << "verticalLayout_3" << QStringList{"groupBox_4", "deviceModeGroupBox"};
+    }
+    void columnsStackGroups()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, groups);
+        auto *column = window->findChild<QVBoxLayout *>(layout);
         QVERIFY(column);
         QStringList names;
         for (int i = 0; i < column->count(); ++i)
             names << column->itemAt(i)->widget()->objectName();
-        QCOMPARE(names, (QStringList{"serialSetGroupBox", "serialNumberGroupBox", "groupBox",
-                                     "resultGroupBox", "deviceModeGroupBox"}));
+        QCOMPARE(names, groups);
     }
 
     void plotSitsInItsColumn()
