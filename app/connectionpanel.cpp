@@ -135,5 +135,6 @@ void Widget::stopDisplayTimers()
     // goes on when the link opens again with the box still ticked.
     showTimer.stop();
     updateTimer.stop();
+    showResultsLinkClosed();
     timedSaveLinkClosed();
 }

@@ -15,10 +15,9 @@ constexpr int historyLineLimit = 600000;
 Widget::Widget(QWidget *parent)
     : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), serialMsg(nullptr),
       serialThread(nullptr), computerData(nullptr), computerThread(nullptr), autoSaveFile(nullptr),
-      autoSaveThread(nullptr), previousPointCount(0), pointCount(0), currentTof(0), meanValue(0),
-      stdValue(0), displayInterval(70), timedSaveOn(false), autoSaveFileIndex(0),
-      lastRateTime(QDateTime::currentDateTime()), saveCountdown(0), isSerialOpen(false),
-      zoomLimit(20500)
+      autoSaveThread(nullptr), pointCount(0), currentTof(0), meanValue(0), stdValue(0),
+      displayInterval(70), timedSaveOn(false), autoSaveFileIndex(0), saveCountdown(0),
+      isSerialOpen(false), zoomLimit(20500)
 {
     ui->setupUi(this);
     createWorkers();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "displayformat.h"
+
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -122,6 +123,8 @@ private:
     void enableNPNZoomControls(bool on);
 
     // --- result display (results/) ---
+    // The link closed (or was lost): no more ticks, so the labels show the end of the stream.
+    void showResultsLinkClosed();
 
     // --- recording (recording/) ---
     // The dialogs' answers (an empty name: cancelled).
@@ -147,7 +150,6 @@ private:
     QTimer saveTimer;
     QStringList pendingDisplayLines;
     QStringList pendingSaveLines;
-    qint64 previousPointCount;
     qint64 pointCount;
     int currentTof;
     float meanValue;
@@ -155,11 +157,15 @@ private:
     int displayInterval;
     bool timedSaveOn;
     int autoSaveFileIndex;
-    QDateTime lastRateTime;
+    displayformat::ReadingRate readingRate;
     int saveCountdown;
     bool isSerialOpen;
     int zoomLimit;
     bool isShutDown = false;
+
+    // --- result display (results/) ---
+    // From the end of the link to the next tick: no tick is coming to show the count.
+    bool linkEndShown = false;
 
     // --- recording (recording/) ---
     bool timedSaveWarningOpen = false;

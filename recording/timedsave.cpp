@@ -49,7 +49,10 @@ void Widget::on_TimingSaveBox_stateChanged(int arg1)
     if (ui->saveHistPath->text().isEmpty()) {
         QMessageBox::information(nullptr, QStringLiteral("提示"),
                                  QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
-        ui->TimingSaveBox->setChecked(false);
+        // Unticked once the click that ticked it has been handled: within the click the box
+        // would change without announcing it, and then take the next tick for no change.
+        QMetaObject::invokeMethod(
+            this, [this] { ui->TimingSaveBox->setChecked(false); }, Qt::QueuedConnection);
         return;
     }
     timedSaveOn = true;

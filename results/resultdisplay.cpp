@@ -6,7 +6,7 @@
 #include "displayformat.h"
 #include "plotwidget.h"
 
-#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,6 +21,9 @@ void Widget::showResultMsgSlot(QStringList distanceStr, qint64 pointNum)
     pendingDisplayLines.append(distanceStr);
     if (timedSaveOn)
         pendingSaveLines.append(distanceStr);
+    // Results that were on their way when the link closed complete the count at once.
+    if (linkEndShown)
+        ui->HistoryData->setText(QString::number(pointCount));
 }
 
 void Widget::showTimerSlot()
@@ -54,11 +57,18 @@ void Widget::showTimerSlot()
     ui->meanDistance->setText(displayformat::generalNumber(double(meanValue)));
     ui->stdDistance->setText(displayformat::generalNumber(double(stdValue)));
 
-    const qint64 dt = QDateTime::currentMSecsSinceEpoch() - lastRateTime.toMSecsSinceEpoch();
-    if (const auto rate = displayformat::readingsPerSecond(previousPointCount, pointCount, dt))
-        ui->DPS->setText(QString::number(*rate));
-    lastRateTime = QDateTime::currentDateTime();
-    previousPointCount = pointCount;
+    // A steady clock: setting the system time does not disturb the figure.
+    const qint64 now = QDeadlineTimer::current().deadline();
+    ui->DPS->setText(QString::number(readingRate.tick(now, pointCount)));
+    linkEndShown = false;
+}
+
+void Widget::showResultsLinkClosed()
+{
+    readingRate.reset();
+    ui->DPS->setText(QStringLiteral("0"));
+    ui->HistoryData->setText(QString::number(pointCount));
+    linkEndShown = true;
 }
 
 void Widget::dealedDataSlot(int crrentTof, float mean, float std)
@@ -76,7 +86,6 @@ void Widget::updateTimerSlot()
 void Widget::on_clearBtn_clicked()
 {
     pointCount = 0;
-    previousPointCount = 0;
     ui->resultHistory->clear();
     if (computerData)
         QMetaObject::invokeMethod(computerData, &ComputerData::clearDataSlot, Qt::QueuedConnection);

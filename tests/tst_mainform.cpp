@@ -87,6 +87,10 @@ private slots:
         const auto button = [](const char *name, const QString &text, bool enabled = true) {
             QTest::newRow(name) << name << "QPushButton" << text << false << enabled;
         };
+        // Long names are shown elided, so these labels have a class of their own.
+        const auto pathLabel = [](const char *name) {
+            QTest::newRow(name) << name << "ElidedLabel" << QString() << true << true;
+        };
         const auto group = [](const char *name, const QString &title) {
             QTest::newRow(name) << name << "QGroupBox" << title << false << true;
         };
@@ -163,12 +167,12 @@ private slots:
         label("label_7", "自动保存间隔时间", true);
         button("clearBtn", "清空");
         button("setSaveDirBtn", "自动保存路径");
-        label("saveHistPath", "", true);
+        pathLabel("saveHistPath");
         QTest::newRow("TimingSaveBox") << "TimingSaveBox"
                                        << "QCheckBox"
                                        << "自动保存" << false << true;
         button("setManualFileBtn", "手动保存路径");
-        label("manualFilePath", "", true);
+        pathLabel("manualFilePath");
         button("saveBtn", "保存");
         group("HistogramGroupBox", "画图");
     }
@@ -399,15 +403,28 @@ private slots:
             QVERIFY(!grid->itemAtPosition(empty, 0) && !grid->itemAtPosition(empty, 1));
     }
 
-    void basicTabStacksGroups()
+    void columnsStackGroups_data()
     {
-        auto *column = window->findChild<QVBoxLayout *>("verticalLayout");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("basic settings tab")
+            << "verticalLayout"
+            << QStringList{"serialSetGroupBox", "serialNumberGroupBox", "groupBox",
+                           "resultGroupBox"};
+        // The device controls live under the history, where the window has height to spare.
+        QTest::newRow("history column")
+            << "verticalLayout_3" << QStringList{"groupBox_4", "deviceModeGroupBox"};
+    }
+    void columnsStackGroups()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, groups);
+        auto *column = window->findChild<QVBoxLayout *>(layout);
         QVERIFY(column);
         QStringList names;
         for (int i = 0; i < column->count(); ++i)
             names << column->itemAt(i)->widget()->objectName();
-        QCOMPARE(names, (QStringList{"serialSetGroupBox", "serialNumberGroupBox", "groupBox",
-                                     "resultGroupBox", "deviceModeGroupBox"}));
+        QCOMPARE(names, groups);
     }
 
     void plotSitsInItsColumn()

@@ -29,6 +29,8 @@ private slots:
     void updateTickRedrawsThePlot();
     void clearEmptiesAndRestarts();
     void lateLinesAfterClearStayNonNegative();
+    void linkEndShowsTheFinalCount_data();
+    void linkEndShowsTheFinalCount();
     void fullBoxDropsItsFirstLine();
 
 private:
@@ -228,6 +230,42 @@ void TestResultDisplay::lateLinesAfterClearStayNonNegative()
     const qint64 rate = label("DPS")->text().toLongLong(&ok);
     QVERIFY(ok);
     QVERIFY2(rate >= 0, qPrintable(label("DPS")->text()));
+}
+
+void TestResultDisplay::linkEndShowsTheFinalCount_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("link closed") << false;
+    QTest::newRow("link lost") << true;
+}
+
+// No tick follows the end of the link: the labels show it at once, and results still on their
+// way from the statistics worker complete the count.
+void TestResultDisplay::linkEndShowsTheFinalCount()
+{
+    QFETCH(bool, lost);
+    MessageBoxCatcher boxes;
+    QVERIFY(QMetaObject::invokeMethod(window, "sendLinkResSlot", Q_ARG(QString, "open"),
+                                      Q_ARG(bool, true)));
+    showTick();
+    lines(numbered(1, 3), 3);
+    QTest::qWait(20);
+    showTick();
+    QCOMPARE(label("HistoryData")->text(), QString("3"));
+    QVERIFY(label("DPS")->text() != QString("0"));
+
+    lines(numbered(4, 2), 5); // after the last tick
+    if (lost)
+        QVERIFY(QMetaObject::invokeMethod(window, "linkLostSlot"));
+    else
+        QVERIFY(QMetaObject::invokeMethod(window, "sendLinkResSlot", Q_ARG(QString, "close"),
+                                          Q_ARG(bool, true)));
+    QCOMPARE(label("DPS")->text(), QString("0"));
+    QCOMPARE(label("HistoryData")->text(), QString("5"));
+    lines(numbered(6, 1), 6);
+    QCOMPARE(label("HistoryData")->text(), QString("6"));
+    QCOMPARE(label("DPS")->text(), QString("0"));
+    QCOMPARE(boxes.boxes.size(), lost ? 1 : 0);
 }
 
 void TestResultDisplay::fullBoxDropsItsFirstLine()

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
+
 // The plain rules behind the result display: history line, label numbers, readings per
 // second and the chart image name.
 class TestResultFormat : public QObject
@@ -19,6 +21,8 @@ private slots:
     void generalNumber();
     void readingsPerSecond_data();
     void readingsPerSecond();
+    void rateOverTheLastSecond_data();
+    void rateOverTheLastSecond();
     void pngName_data();
     void pngName();
     void startDirectory();
@@ -119,6 +123,102 @@ void TestResultFormat::readingsPerSecond()
     QCOMPARE(rate.has_value(), hasFigure);
     if (hasFigure)
         QCOMPARE(*rate, figure);
+}
+
+namespace {
+// Show ticks every tickMs (alternating with tickMs + jitterMs) until untilMs, with the count of a
+// steady stream of perSecond readings that started phaseMs before the first tick.
+void steadyTicks(QVector<qint64> &ms, QVector<qint64> &counts, qint64 untilMs, int tickMs,
+                 int jitterMs, qint64 perSecond, qint64 phaseMs = 0)
+{
+    qint64 t = ms.isEmpty() ? 0 : ms.last() + tickMs;
+    for (int i = 0; t <= untilMs; ++i) {
+        ms << t;
+        counts << (t + phaseMs) * perSecond / 1000;
+        t += tickMs + (i % 2 ? jitterMs : 0);
+    }
+}
+
+// Index of the first tick at or after atMs.
+int firstTickAt(const QVector<qint64> &ms, qint64 atMs)
+{
+    return int(std::find_if(ms.begin(), ms.end(), [atMs](qint64 t) { return t >= atMs; }) -
+               ms.begin());
+}
+} // namespace
+
+void TestResultFormat::rateOverTheLastSecond_data()
+{
+    QTest::addColumn<QVector<qint64>>("ms");
+    QTest::addColumn<QVector<qint64>>("counts");
+    QTest::addColumn<int>("from");   // the figures of the ticks from this one on ...
+    QTest::addColumn<qint64>("low"); // ... lie in [low, high]
+    QTest::addColumn<qint64>("high");
+
+    const struct
+    {
+        const char *name;
+        int tickMs, jitterMs;
+        qint64 perSecond, phaseMs;
+    } steady[] = {
+        {"20/s, one or two readings per 70 ms tick", 70, 0, 20, 0},
+        {"20/s, ticks 60 or 80 ms apart", 60, 20, 20, 37},
+        {"700/s", 70, 3, 700, 0},
+        {"counts beyond 32 bits", 70, 0, 1000000000, 0},
+    };
+    for (const auto &row : steady) {
+        QVector<qint64> ms, counts;
+        steadyTicks(ms, counts, 3000, row.tickMs, row.jitterMs, row.perSecond, row.phaseMs);
+        // Within 10 % once a second has passed.
+        QTest::newRow(row.name) << ms << counts << firstTickAt(ms, 1000) << row.perSecond * 9 / 10
+                                << row.perSecond * 11 / 10;
+    }
+
+    QVector<qint64> ms, counts;
+    steadyTicks(ms, counts, 2000, 70, 0, 20);
+    ms << ms.last() + 1200;
+    counts << counts.last() + 5;
+    QTest::newRow("tick after a pause over a second")
+        << ms << counts << int(ms.size() - 1) << 0LL << 0LL;
+    const qint64 stoppedAt = ms.last();
+    for (int i = 1; i <= 20; ++i) {
+        ms << stoppedAt + 70 * i;
+        counts << counts.last();
+    }
+    QTest::newRow("a second after the readings stopped")
+        << ms << counts << firstTickAt(ms, stoppedAt + 1000) << 0LL << 0LL;
+
+    QTest::newRow("first ticks at the same time")
+        << QVector<qint64>{5, 5} << QVector<qint64>{0, 3} << 1 << 0LL << 0LL;
+    QTest::newRow("clock set back")
+        << QVector<qint64>{0, 70, 140, -3600000} << QVector<qint64>{0, 1, 2, 3} << 3 << 0LL << 0LL;
+    // The readings since the restart over the last tick.
+    QTest::newRow("count restarted by a clear")
+        << QVector<qint64>{0, 70, 140} << QVector<qint64>{4990, 5000, 14} << 2 << 200LL << 200LL;
+    QTest::newRow("cleared, nothing since")
+        << QVector<qint64>{0, 70, 140, 210} << QVector<qint64>{4990, 5000, 0, 0} << 2 << 0LL << 0LL;
+}
+
+void TestResultFormat::rateOverTheLastSecond()
+{
+    QFETCH(QVector<qint64>, ms);
+    QFETCH(QVector<qint64>, counts);
+    QFETCH(int, from);
+    QFETCH(qint64, low);
+    QFETCH(qint64, high);
+    QVERIFY(from < ms.size());
+    displayformat::ReadingRate rate;
+    for (int i = 0; i < ms.size(); ++i) {
+        const qint64 figure = rate.tick(ms[i], counts[i]);
+        const QString where = QString("%1 at %2 ms").arg(figure).arg(ms[i]);
+        QVERIFY2(figure >= 0, qPrintable(where));
+        if (i >= from)
+            QVERIFY2(figure >= low && figure <= high, qPrintable(where));
+    }
+
+    // Forgotten: the next tick starts afresh.
+    rate.reset();
+    QCOMPARE(rate.tick(ms.last() + 70, counts.last() + 100), 0LL);
 }
 
 void TestResultFormat::pngName_data()

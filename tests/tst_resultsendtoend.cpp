@@ -3,6 +3,7 @@
 #include "simserver.h"
 #include "statistics.h"
 #include "widget.h"
+#include "widgetprobe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,8 +29,11 @@ class TestResultsEndToEnd : public QObject
 private slots:
     void initTestCase();
     void knownSequenceReachesTheDisplay();
+    void steadyRateShowsSteadily();
 
 private:
+    // Picks the simulator's port at 921600 baud and connects.
+    static void connectTo(Widget &window, const SimServer &sim);
     QTemporaryDir workDir;
 };
 
@@ -37,6 +41,18 @@ void TestResultsEndToEnd::initTestCase()
 {
     QVERIFY(workDir.isValid());
     QVERIFY(QDir::setCurrent(workDir.path()));
+}
+
+void TestResultsEndToEnd::connectTo(Widget &window, const SimServer &sim)
+{
+    auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
+    const int portIndex = ports->findText(sim.portName());
+    QVERIFY2(portIndex >= 0, qPrintable(sim.portName()));
+    ports->setCurrentIndex(portIndex);
+    auto *baud = window.findChild<QComboBox *>("baudRateBox");
+    baud->setCurrentIndex(baud->findText("921600"));
+    window.findChild<QPushButton *>("openPortBtn")->click();
+    QTRY_VERIFY(window.findChild<QPushButton *>("closePortBtn")->isEnabled());
 }
 
 void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
@@ -49,15 +65,8 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
 
     Widget window;
     window.show();
-    auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
-    const int portIndex = ports->findText(sim.portName());
-    QVERIFY2(portIndex >= 0, qPrintable(sim.portName()));
-    ports->setCurrentIndex(portIndex);
-    auto *baud = window.findChild<QComboBox *>("baudRateBox");
-    baud->setCurrentIndex(baud->findText("921600"));
-    window.findChild<QPushButton *>("openPortBtn")->click();
+    connectTo(window, sim);
     auto *closeButton = window.findChild<QPushButton *>("closePortBtn");
-    QTRY_VERIFY(closeButton->isEnabled());
 
     // 620 readings: more than the plot keeps, with both ends of the reading range in it.
     QVector<int> sequence;
@@ -121,6 +130,38 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
 
     window.findChild<QPushButton *>("closePortBtn")->click();
     QTRY_VERIFY(!closeButton->isEnabled());
+}
+
+// A steady 20 readings a second bring one or two readings per 70 ms tick; once the first second
+// has passed, every tick shows the rate within 10 %. The end of the link shows 0.
+void TestResultsEndToEnd::steadyRateShowsSteadily()
+{
+    SimOptions options;
+    options.rate = 20;
+    SimServer sim(options);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    qputenv("LX40K_EXTRA_PORTS", sim.portName().toLocal8Bit());
+
+    Widget window;
+    window.show();
+    connectTo(window, sim);
+    auto *count = window.findChild<QLabel *>("HistoryData");
+    auto *dps = window.findChild<QLabel *>("DPS");
+    QTRY_VERIFY(count->text().toLongLong() > 0);
+    QTest::qWait(1100);
+
+    QStringList shown;
+    const QMetaObject::Connection watch = connect(&WidgetProbe::showTimer(window), &QTimer::timeout,
+                                                  this, [&shown, dps] { shown << dps->text(); });
+    QTest::qWait(1000);
+    disconnect(watch);
+    QVERIFY2(shown.size() >= 10, qPrintable(shown.join(' ')));
+    for (const QString &figure : qAsConst(shown))
+        QVERIFY2(figure.toInt() >= 18 && figure.toInt() <= 22, qPrintable(shown.join(' ')));
+
+    window.findChild<QPushButton *>("closePortBtn")->click();
+    QTRY_VERIFY(window.findChild<QPushButton *>("openPortBtn")->isEnabled());
+    QCOMPARE(dps->text(), QString("0"));
 }
 
 QTEST_MAIN(TestResultsEndToEnd)

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +38,8 @@ private slots:
     void init();
     void cleanup();
     void tickWithoutFolder();
+    void operatorTicksAgainAfterChoosingAFolder_data();
+    void operatorTicksAgainAfterChoosingAFolder();
     void choosingAFolder();
     void rotation_data();
     void rotation();
@@ -133,7 +137,7 @@ void TestTimedSave::tickWithoutFolder()
     QCOMPARE(boxes->boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(boxes->boxes[0].text, QStringLiteral("请先设置文件保存路径"));
     QCOMPARE(boxes->boxes[0].icon, QMessageBox::Information);
-    QVERIFY(!checkBox()->isChecked());
+    QTRY_VERIFY(!checkBox()->isChecked());
     feed({"a"});
     tick();
     window->shutdown();
@@ -141,6 +145,48 @@ void TestTimedSave::tickWithoutFolder()
     QStringList files = QDir().entryList(QDir::Files);
     files.removeAll("setting.ini");
     QCOMPARE(files, QStringList());
+}
+
+void TestTimedSave::operatorTicksAgainAfterChoosingAFolder_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("space key") << true;
+}
+
+void TestTimedSave::operatorTicksAgainAfterChoosingAFolder()
+{
+    QFETCH(bool, byKey);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCheckBox *box = checkBox();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QPoint indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    const auto operate = [&] {
+        if (byKey)
+            QTest::keyClick(box, Qt::Key_Space);
+        else
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator);
+    };
+
+    operate();
+    QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(boxes->boxes[0].text, QStringLiteral("请先设置文件保存路径"));
+    QTRY_VERIFY(!box->isChecked());
+    chooseFolder(folder);
+    operate();
+    QVERIFY(box->isChecked());
+    QVERIFY(WidgetProbe::saveTimer(*window).isActive());
+    feed({"after the folder"});
+    // The window's own once-a-second clock writes it.
+    QTRY_COMPARE(contents(series(0)), QByteArray("after the folder\n"));
+    operate();
+    QVERIFY(!box->isChecked());
+    QVERIFY(!WidgetProbe::saveTimer(*window).isActive());
+    QCOMPARE(boxes->boxes.size(), 1);
 }
 
 void TestTimedSave::choosingAFolder()

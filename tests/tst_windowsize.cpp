@@ -1,0 +1,110 @@
+#include "widget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+// A path of exactly length characters, Chinese folder names included.
+QString longPath(int length)
+{
+    QString path = QStringLiteral("/data");
+    for (int folder = 0; path.size() < length; ++folder)
+        path += QStringLiteral("/测量-%1").arg(folder);
+    return path.left(length);
+}
+} // namespace
+
+// The window's size on a small screen and with long file names, with the font Qt chooses on an X
+// display without a desktop environment (the offscreen platform's own default is larger).
+class TestWindowSize : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(workDir.isValid());
+        QVERIFY(QDir::setCurrent(workDir.path()));
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    }
+
+    // 1366x768 less the title bar and a panel.
+    void fitsASmallScreen()
+    {
+        Widget window;
+        window.show(); // hints are final once the style has polished every control
+        const QSize minimum = window.minimumSizeHint();
+        QVERIFY2(minimum.height() <= 720, qPrintable(QString::number(minimum.height())));
+        QVERIFY2(minimum.width() <= 1366, qPrintable(QString::number(minimum.width())));
+    }
+
+    void init() { QFile::remove(QStringLiteral("setting.ini")); }
+    void cleanup()
+    {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void longPathsLeaveTheWindowAlone_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("fromSettings");
+        QTest::newRow("215 characters chosen") << 215 << false;
+        QTest::newRow("215 characters from setting.ini") << 215 << true;
+        QTest::newRow("100000 characters chosen") << 100000 << false;
+        QTest::newRow("100000 characters from setting.ini") << 100000 << true;
+    }
+    // The labels keep the whole path and show it as tool tip; the window keeps its minimum
+    // width and paints.
+    void longPathsLeaveTheWindowAlone()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, fromSettings);
+        int plainWidth = 0;
+        {
+            Widget plain;
+            plain.show();
+            plainWidth = plain.minimumSizeHint().width();
+        }
+        const QString folder = longPath(length);
+        const QString file = longPath(length - 4) + QStringLiteral(".txt");
+        if (fromSettings) {
+            QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), folder);
+            settings.setValue(QStringLiteral("globalSetting/manualFileSavePath"), file);
+        }
+        Widget window;
+        if (!fromSettings) {
+            QVERIFY(QMetaObject::invokeMethod(&window, "chooseSaveDir", Q_ARG(QString, folder)));
+            QVERIFY(QMetaObject::invokeMethod(&window, "chooseManualFile", Q_ARG(QString, file)));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.minimumSizeHint().width(), plainWidth);
+        QVERIFY(!window.grab().isNull());
+
+        const std::pair<const char *, QString> labels[] = {{"saveHistPath", folder},
+                                                           {"manualFilePath", file}};
+        for (const auto &[name, path] : labels) {
+            auto *label = window.findChild<QLabel *>(name);
+            QVERIFY(label);
+            QCOMPARE(label->text(), path);
+            const QPoint inside = label->rect().center();
+            QHelpEvent hover(QEvent::ToolTip, inside, label->mapToGlobal(inside));
+            QApplication::sendEvent(label, &hover);
+            QTRY_COMPARE(QToolTip::text(), path);
+        }
+    }
+
+private:
+    QTemporaryDir workDir;
+};
+
+QTEST_MAIN(TestWindowSize)
+#include "tst_windowsize.moc"
