@@ -1,7 +1,6 @@
 #include "simserver.h"
 
 #include "framecodec.h"
-#include "testsupport.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -374,7 +373,7 @@ void TestSimServer::vanishAndReturn()
 
 void TestSimServer::program()
 {
-    const QString sim = requiredEnvironmentPath("LX40K_SIM");
+    const QString sim = qEnvironmentVariable("LX40K_SIM");
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("lx40k"));
     QProcess process;

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5serialport5-dev libqt5charts5-dev
-  libqt5svg5 xvfb xauth fonts-noto-cjk dpkg-dev
+  libqt5svg5 xvfb xauth fonts-noto-cjk dpkg-dev clang-format
 )
 
 missing=()

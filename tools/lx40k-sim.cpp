@@ -1,57 +1,15 @@
 // Simulated distance sensor: serves data frames and answers commands on a pseudo-terminal
 // (its path is the first line on stdout) or on an existing serial port.
 
+#include "quitonsignal.h"
 #include "simserver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the event loop, so that the link is removed on the way out.
-void quitOnSignals(QCoreApplication *app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
-
-} // namespace
-#else
-namespace {
-void quitOnSignals(QCoreApplication *) {}
-} // namespace
-#endif
 
 namespace {
 
@@ -220,7 +178,7 @@ int main(int argc, char *argv[])
         stats.start();
     }
 
-    quitOnSignals(&app);
+    quitOnTerminationSignals(app);
     const int code = app.exec();
     const double seconds = running.nsecsElapsed() / 1e9;
     server.stop();

@@ -34,8 +34,3 @@ bool MessageBoxCatcher::waitForBoxes(int count, int timeoutMs)
         QTest::qWait(5);
     return boxes.size() >= count;
 }
-
-QString requiredEnvironmentPath(const char *name)
-{
-    return qEnvironmentVariable(name);
-}

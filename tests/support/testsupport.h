@@ -36,6 +36,3 @@ private:
     void poll();
     QTimer timer;
 };
-
-// Reads an environment variable set by the test registration (LX40K_SIM, LX40K_APP).
-QString requiredEnvironmentPath(const char *name);

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#ifdef Q_OS_UNIX
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -110,3 +112,38 @@ QByteArray PtyMaster::readAtLeast(int minBytes, int timeoutMs)
     }
     return out;
 }
+
+#else
+
+// No pseudo-terminals here: the simulator serves an existing port (--port) only.
+PtyMaster::~PtyMaster() = default;
+
+bool PtyMaster::open()
+{
+    error = QStringLiteral("pseudo-terminals are not available on this system; use --port");
+    return false;
+}
+
+void PtyMaster::close() {}
+
+qint64 PtyMaster::write(const char *, qint64)
+{
+    return -1;
+}
+
+bool PtyMaster::writeAll(const QByteArray &, int)
+{
+    return false;
+}
+
+QByteArray PtyMaster::readAvailable()
+{
+    return {};
+}
+
+QByteArray PtyMaster::readAtLeast(int, int)
+{
+    return {};
+}
+
+#endif
