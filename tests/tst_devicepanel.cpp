@@ -3,6 +3,7 @@
 #include "expectedcommands.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -58,7 +59,8 @@ private:
     // The sensor confirms all three outputs on, so their window boxes take input.
     void switchOutputsOn();
     // Applies "<objectName>=<text>" to the form: a spin box gets the text typed over its
-    // contents (an empty text erases them), the combo box selects the text.
+    // contents (an empty text erases them; other text goes into its editor as it is), the
+    // combo box selects the text.
     void enter(const QString &entries);
     QStringList typedTexts() const;
 
@@ -109,11 +111,15 @@ void TestDevicePanel::enter(const QString &entries)
         }
         auto *box = form->findChild<QSpinBox *>(it.key());
         QVERIFY2(box, qPrintable(it.key()));
+        bool isNumber = false;
+        it.value().toInt(&isNumber);
         box->selectAll();
         if (it.value().isEmpty())
             QTest::keyClick(box, Qt::Key_Backspace);
-        else
+        else if (isNumber)
             QTest::keyClicks(box, it.value());
+        else // the box refuses such keys; the editor can still show the text
+            box->findChild<QLineEdit *>()->setText(it.value());
         QCOMPARE(box->text(), it.value());
     }
 }
@@ -255,10 +261,15 @@ void TestDevicePanel::entries_data()
              switchOrder);
     rejected("NPN min above max", "NPNZoomSetBtn", "NPNMinSetBox=600;NPNMaxSetBox=500", inputError,
              switchOrder);
-    // The displayed text counts, not the value the box last accepted (1 and 2 here).
+    // The displayed text counts, not the value the box last accepted (1 and 2 here); text that is
+    // not a number counts as 0.
     sent("PNP min erased", "PNPZoomSetBtn", "PNPMinSetBox=;PNPMaxSetBox=100",
          "5A 42 04 00 00 64 00");
     rejected("mA max erased", "mAZoomSetBtn", "mAMinSetBox=0;mAMaxSetBox=", inputError, maOrder);
+    sent("PNP min not a number", "PNPZoomSetBtn", "PNPMinSetBox=abc;PNPMaxSetBox=100",
+         "5A 42 04 00 00 64 00");
+    rejected("NPN max not a number", "NPNZoomSetBtn", "NPNMinSetBox=0;NPNMaxSetBox=1x", inputError,
+             switchOrder);
 }
 
 // A rejected entry warns and hands nothing on; the boxes keep what the operator typed.
@@ -272,8 +283,8 @@ void TestDevicePanel::entries()
 
     switchOutputsOn();
     enter(QStringLiteral("mAMinSetBox=1;mAMaxSetBox=2;PNPMinSetBox=1;PNPMaxSetBox=2;"
-                         "NPNMinSetBox=1;NPNMaxSetBox=2;") +
-          entries);
+                         "NPNMinSetBox=1;NPNMaxSetBox=2"));
+    enter(entries);
     if (QTest::currentTestFailed())
         return;
     const QStringList typed = typedTexts();
