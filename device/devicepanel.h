@@ -20,9 +20,8 @@ struct Input;
 enum class Output;
 } // namespace devicecommands
 
-// The controls of one switching output (4-20mA, PNP or NPN) that the device part works with.
-// "Postive" is the form's own spelling of that button's object name; the window's slot
-// on_<X>ZoomPostiveBtn_clicked is connected by that name, so neither may be corrected.
+// The controls of one switching output (4-20mA, PNP or NPN) that the device part works with,
+// named after their object names on the form ("Postive" as the form spells it).
 struct OutputControls
 {
     QPushButton *zoomInverBtn = nullptr;

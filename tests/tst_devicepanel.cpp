@@ -58,9 +58,9 @@ private slots:
 private:
     // The sensor confirms all three outputs on, so their window boxes take input.
     void switchOutputsOn();
-    // Applies "<objectName>=<text>" to the form: a spin box gets the text typed over its
-    // contents (an empty text erases them; other text goes into its editor as it is), the
-    // combo box selects the text.
+    // Applies "<objectName>=<text>" to the form: a number is typed over a spin box's contents,
+    // an empty text erases them, other text goes into its editor as it is; the combo box
+    // selects the text.
     void enter(const QString &entries);
     QStringList typedTexts() const;
 
