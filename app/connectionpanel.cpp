@@ -3,6 +3,7 @@
 #include "ui_widget.h"
 
 #include "appsettings.h"
+#include "devicepanel.h"
 #include "linkparameters.h"
 
 #include <QLoggingCategory>
@@ -97,6 +98,7 @@ void Widget::sendLinkResSlot(QString str, bool flag)
             stopDisplayTimers();
         }
         isSerialOpen = isOpenAnswer;
+        devicePanel->setLinkOpen(isSerialOpen);
         return;
     }
     if (isOpenAnswer)
@@ -106,6 +108,7 @@ void Widget::sendLinkResSlot(QString str, bool flag)
         QMessageBox::critical(this, QStringLiteral("警告"), QStringLiteral("通信端口关闭失败！"),
                               QMessageBox::Ok, QMessageBox::NoButton);
     isSerialOpen = false;
+    devicePanel->setLinkOpen(false);
 }
 
 void Widget::linkLostSlot()
@@ -114,6 +117,7 @@ void Widget::linkLostSlot()
     setLinkControlsOpen(false);
     stopDisplayTimers();
     isSerialOpen = false;
+    devicePanel->setLinkOpen(false);
     QMessageBox::warning(this, QStringLiteral("警告"),
                          QStringLiteral("串口连接已断开，请检查设备后重新连接"), QMessageBox::Ok,
                          QMessageBox::NoButton);

@@ -3,34 +3,45 @@
 
 #include "autosavefile.h"
 #include "computerdata.h"
+#include "devicepanel.h"
 #include "plotwidget.h"
 #include "serialmsg.h"
 
+#include <QMessageBox>
 #include <QThread>
 
 namespace {
 constexpr int historyLineLimit = 600000;
+
+DevicePanel::Controls deviceControls(const Ui::Widget &ui)
+{
+    DevicePanel::Controls controls;
+    controls.setBaudRateBox = ui.setBaudRateBox;
+    controls.frequenceBox = ui.frequenceBox;
+    controls.frequenceLabel = ui.frequenceLabel;
+    controls.serialNumber = ui.serialNumber;
+    controls.softwareVersion = ui.softwareVersion;
+    controls.mA = {ui.mAZoomInverBtn, ui.mAZoomPostiveBtn, ui.mAZoomSetBtn,  ui.mAZoomReadBtn,
+                   ui.mAMinSetBox,    ui.mAMaxSetBox,      ui.mAMinSetLabel, ui.mAMaxSetLabel};
+    controls.PNP = {ui.PNPZoomInverBtn, ui.PNPZoomPostiveBtn, ui.PNPZoomSetBtn,  ui.PNPZoomReadBtn,
+                    ui.PNPMinSetBox,    ui.PNPMaxSetBox,      ui.PNPMinSetLabel, ui.PNPMaxSetLabel};
+    controls.NPN = {ui.NPNZoomInverBtn, ui.NPNZoomPostiveBtn, ui.NPNZoomSetBtn,  ui.NPNZoomReadBtn,
+                    ui.NPNMinSetBox,    ui.NPNMaxSetBox,      ui.NPNMinSetLabel, ui.NPNMaxSetLabel};
+    return controls;
 }
+} // namespace
 
 Widget::Widget(QWidget *parent)
     : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), serialMsg(nullptr),
       serialThread(nullptr), computerData(nullptr), computerThread(nullptr), autoSaveFile(nullptr),
       autoSaveThread(nullptr), pointCount(0), currentTof(0), meanValue(0), stdValue(0),
       displayInterval(70), timedSaveOn(false), autoSaveFileIndex(0), saveCountdown(0),
-      isSerialOpen(false), zoomLimit(20500)
+      isSerialOpen(false)
 {
     ui->setupUi(this);
+    devicePanel = new DevicePanel(deviceControls(*ui), this); // disables the window controls
     createWorkers();
     connectObjects();
-
-    const QList<QWidget *> zoomControls = {
-        ui->mAZoomInverBtn,  ui->mAZoomPostiveBtn,  ui->mAZoomSetBtn,    ui->mAZoomReadBtn,
-        ui->mAMinSetBox,     ui->mAMaxSetBox,       ui->PNPZoomInverBtn, ui->PNPZoomPostiveBtn,
-        ui->PNPZoomSetBtn,   ui->PNPZoomReadBtn,    ui->PNPMinSetBox,    ui->PNPMaxSetBox,
-        ui->NPNZoomInverBtn, ui->NPNZoomPostiveBtn, ui->NPNZoomSetBtn,   ui->NPNZoomReadBtn,
-        ui->NPNMinSetBox,    ui->NPNMaxSetBox};
-    for (QWidget *control : zoomControls)
-        control->setEnabled(false);
 
     ui->resultHistory->document()->setMaximumBlockCount(historyLineLimit);
     applySettings();
@@ -91,6 +102,19 @@ void Widget::connectObjects()
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
     connect(serialMsg, &SerialMsg::linkLost_signal, this, &Widget::linkLostSlot);
     connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, this, &Widget::timedSaveFailedSlot);
+
+    connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
+        // The receiver is in command mode before the command is written.
+        emit setDataMode_signal(false);
+        emit sendSerial_signal(text);
+    });
+    connect(devicePanel, &DevicePanel::warningDue, this,
+            [](const QString &title, const QString &text) {
+                QMessageBox::warning(nullptr, title, text);
+            });
+    connect(devicePanel, &DevicePanel::noticeDue, this, [](const QString &text) {
+        QMessageBox::information(nullptr, QStringLiteral("提示"), text);
+    });
 }
 
 void Widget::shutdown()

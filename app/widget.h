@@ -8,6 +8,7 @@
 
 class AutoSaveFile;
 class ComputerData;
+class DevicePanel;
 class PlotWidget;
 class QThread;
 class SerialMsg;
@@ -18,7 +19,8 @@ class Widget;
 
 // The main window: connection panel, device configuration, results and recording.
 // Its members are implemented per subsystem: app/ (construction, connection panel,
-// settings), device/ (commands, acknowledgements), results/ (display), recording/ (saving).
+// settings, the device slots that forward to DevicePanel), results/ (display), recording/
+// (saving).
 class Widget : public QWidget
 {
     Q_OBJECT
@@ -78,6 +80,7 @@ private slots:
     void on_NPNSetOpenBtn_clicked();
     void on_NPNSetCloseBtn_clicked();
     void on_mAZoomInverBtn_clicked();
+    // "Postive": the form's spelling of these buttons' object names, which connect the slots.
     void on_mAZoomPostiveBtn_clicked();
     void on_PNPZoomInverBtn_clicked();
     void on_PNPZoomPostiveBtn_clicked();
@@ -112,16 +115,6 @@ private:
     // Tests read the link state and the timers through it (tests/support).
     friend class WidgetProbe;
 
-    // --- device commands and acknowledgements (device/) ---
-    void sendCommand(const QString &cmd);
-    // Link check, input check and send for the catalogue row of this button.
-    void runDeviceCommand(const char *control);
-    int decodeFirstWord(QString data);
-    int decodeSecondWord(QString data);
-    void enableMAZoomControls(bool on);
-    void enablePNPZoomControls(bool on);
-    void enableNPNZoomControls(bool on);
-
     // --- result display (results/) ---
     // The link closed (or was lost): no more ticks, so the labels show the end of the stream.
     void showResultsLinkClosed();
@@ -138,6 +131,7 @@ private:
     void finishTimedSave();
 
     Ui::Widget *ui;
+    DevicePanel *devicePanel = nullptr;
     PlotWidget *plotWidget;
     SerialMsg *serialMsg;
     QThread *serialThread;
@@ -160,7 +154,6 @@ private:
     displayformat::ReadingRate readingRate;
     int saveCountdown;
     bool isSerialOpen;
-    int zoomLimit;
     bool isShutDown = false;
 
     // --- result display (results/) ---

@@ -1,4 +1,5 @@
 #include "devicecommands.h"
+#include "expectedcommands.h"
 #include "framecodec.h"
 #include "widget.h"
 
@@ -21,7 +22,6 @@ private slots:
     void catalogueRows();
     void enteredValues_data();
     void enteredValues();
-    void dividerBytesOnTheLine();
 };
 
 // A misspelt control name would leave its handler silently doing nothing.
@@ -33,6 +33,7 @@ void TestDeviceCommands::everyRowHasItsSlot()
         QVERIFY2(Widget::staticMetaObject.indexOfSlot(slot) >= 0, slot.constData());
         names.insert(QLatin1String(command.control));
         QCOMPARE(find(QLatin1String(command.control)), &command);
+        QVERIFY2(expectedcommands::find(QLatin1String(command.control)), command.control);
     }
     QCOMPARE(names.size(), 28);
     QCOMPARE(find(QStringLiteral("mAsetOpenBtn")), nullptr);
@@ -42,68 +43,37 @@ void TestDeviceCommands::catalogueRows_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("ackCode");
     QTest::addColumn<bool>("warnsWhenLinkClosed");
 
-    const struct
-    {
-        const char *control;
-        const char *text;
-        int ack;
-        bool warns;
-    } rows[] = {
-        {"frequenceGetBtn", "5A 1B 02 1B 1B ", 0x9B, false},
-        {"readSerialNumberBtn", "5A 0D 02 0D 0D ", 0x8D, false},
-        {"versionReadBtn", "5A 16 02 16 16 ", 0x96, false},
-        {"setPauseModeBtn", "5A 0A 02 00 00 ", 0x8A, true},
-        {"setDataStreamModeBtn", "5A 0A 02 02 00 ", 0x8A, true},
-        {"redLaserOpenBtn", "5A 0C 02 01 00 ", 0x8C, false},
-        {"redLaserCloseBtn", "5A 0C 02 00 00 ", 0x8C, false},
-        {"redLaserOpenAndDelayBtn", "5A 0C 02 14 00 ", 0x8C, true},
-        {"mASetOpenBtn", "5A 30 02 01 00 ", 0xB0, true},
-        {"mASetCloseBtn", "5A 30 02 00 00 ", 0xB0, true},
-        {"mAZoomInverBtn", "5A 31 02 01 00 ", 0xB1, false},
-        {"mAZoomPostiveBtn", "5A 31 02 00 00 ", 0xB1, false},
-        {"mAZoomReadBtn", "5A 33 04 33 33 33 33 ", 0xB3, false},
-        {"PNPSetOpenBtn", "5A 40 02 01 00 ", 0xC0, true},
-        {"PNPSetCloseBtn", "5A 40 02 00 00 ", 0xC0, true},
-        {"PNPZoomInverBtn", "5A 41 02 01 00 ", 0xC1, false},
-        {"PNPZoomPostiveBtn", "5A 41 02 00 00 ", 0xC1, false},
-        {"PNPZoomReadBtn", "5A 43 04 43 43 43 43 ", 0xC3, false},
-        {"NPNSetOpenBtn", "5A 50 02 01 00 ", 0xD0, true},
-        {"NPNSetCloseBtn", "5A 50 02 00 00 ", 0xD0, true},
-        {"NPNZoomInverBtn", "5A 51 02 01 00 ", 0xD1, false},
-        {"NPNZoomPostiveBtn", "5A 51 02 00 00 ", 0xD1, false},
-        {"NPNZoomReadBtn", "5A 53 04 53 53 53 53 ", 0xD3, false},
-        // Entered values, read from valid input (9600, 999, 100 to 10000).
-        {"setBaudRateBtn", "5A 06 02 60 00 ", 0x86, false},
-        {"frequenceSetBtn", "5A 0B 02 e7 03", 0x8B, false},
-        {"mAZoomSetBtn", "5A 32 04 64 00 10 27", 0xB2, false},
-        {"PNPZoomSetBtn", "5A 42 04 64 00 10 27", 0xC2, false},
-        {"NPNZoomSetBtn", "5A 52 04 64 00 10 27", 0xD2, false},
-    };
-    for (const auto &row : rows)
-        QTest::newRow(row.control) << QString::fromLatin1(row.control)
-                                   << QString::fromLatin1(row.text) << row.ack << row.warns;
+    for (const expectedcommands::Row &row : expectedcommands::rows())
+        QTest::newRow(row.control)
+            << QString::fromLatin1(row.control) << QString::fromLatin1(row.text)
+            << QByteArray(row.frame) << row.ackCode << row.warnsWhenLinkClosed;
 }
 
+// Lower-case computed bytes and upper-case fixed parts become the same bytes on the line.
 void TestDeviceCommands::catalogueRows()
 {
     QFETCH(QString, control);
     QFETCH(QString, text);
+    QFETCH(QByteArray, frame);
     QFETCH(int, ackCode);
     QFETCH(bool, warnsWhenLinkClosed);
 
     const Command *command = find(control);
     QVERIFY(command);
     Input input;
-    input.baudRateText = QStringLiteral("9600");
-    input.divider = 999;
-    input.minText = QStringLiteral("100");
-    input.maxText = QStringLiteral("10000");
+    input.baudRateText = QLatin1String(expectedcommands::baudRate);
+    input.divider = expectedcommands::divider;
+    input.minText = QLatin1String(expectedcommands::windowMin);
+    input.maxText = QLatin1String(expectedcommands::windowMax);
     const Prepared prepared = prepare(*command, input, zoomLimit);
     QVERIFY(!prepared.warning);
     QCOMPARE(prepared.text, text);
+    QCOMPARE(framecodec::hexToBytes(framecodec::addCheckSum(prepared.text)),
+             QByteArray::fromHex(frame));
     QCOMPARE(int(command->ackCode), ackCode);
     QCOMPARE(command->warnsWhenLinkClosed, warnsWhenLinkClosed);
 }
@@ -208,16 +178,6 @@ void TestDeviceCommands::enteredValues()
         QCOMPARE(prepared.warning->title, warningTitle);
         QCOMPARE(prepared.warning->text, warningText);
     }
-}
-
-// Lower-case computed bytes and upper-case fixed parts become the same bytes on the line.
-void TestDeviceCommands::dividerBytesOnTheLine()
-{
-    Input input;
-    input.divider = 999;
-    const QString text = prepare(*find(QStringLiteral("frequenceSetBtn")), input, zoomLimit).text;
-    QCOMPARE(framecodec::hexToBytes(framecodec::addCheckSum(text)),
-             QByteArray::fromHex("5A0B02E70308"));
 }
 
 QTEST_MAIN(TestDeviceCommands)

@@ -1,4 +1,5 @@
 #include "deviceform.h"
+#include "expectedcommands.h"
 #include "serialmsg.h"
 #include "simserver.h"
 #include "testsupport.h"
@@ -13,6 +14,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <iterator>
 
 namespace {
 
@@ -42,10 +45,13 @@ private slots:
 
     void commandAndAnswer_data();
     void commandAndAnswer();
+    void linkClosed_data();
+    void linkClosed();
     void enteredValues_data();
     void enteredValues();
     void readBackWhatWasSet();
     void noAnswerReturnsToReadings();
+    void standInControlsMatchTheForm();
 
 private:
     QPushButton *button(const QString &name) const
@@ -56,7 +62,8 @@ private:
     // output's boxes as typed, so non-numbers are possible).
     void prepare(const QString &control, const QString &setup);
     void clickAndWaitForBox(const QString &control);
-    QString outputOf(const QString &control) const;
+    // The window controls of the output this button belongs to; none for the others.
+    OutputControls outputOf(const QString &control) const;
 
     QTemporaryDir workDir; // the window keeps its settings file in the working directory
     SimServer *sim = nullptr;
@@ -110,11 +117,15 @@ void TestDeviceConfiguration::cleanup()
     sim = nullptr;
 }
 
-QString TestDeviceConfiguration::outputOf(const QString &control) const
+OutputControls TestDeviceConfiguration::outputOf(const QString &control) const
 {
-    for (const char *output : {"mA", "PNP", "NPN"})
-        if (control.startsWith(QLatin1String(output)))
-            return QLatin1String(output);
+    const DevicePanel::Controls controls = deviceControlsOf(*window);
+    if (control.startsWith(QLatin1String("mA")))
+        return controls.mA;
+    if (control.startsWith(QLatin1String("PNP")))
+        return controls.PNP;
+    if (control.startsWith(QLatin1String("NPN")))
+        return controls.NPN;
     return {};
 }
 
@@ -124,7 +135,7 @@ void TestDeviceConfiguration::clickAndWaitForBox(const QString &control)
     QPushButton *target = button(control);
     QVERIFY2(target, qPrintable(control));
     QVERIFY2(target->isEnabled(), qPrintable(control));
-    target->click();
+    QTest::mouseClick(target, Qt::LeftButton);
     QVERIFY2(catcher->waitForBoxes(before + 1), qPrintable(control));
 }
 
@@ -144,14 +155,12 @@ void TestDeviceConfiguration::prepare(const QString &control, const QString &set
     if (values.contains(QStringLiteral("divider")))
         window->findChild<QSpinBox *>(QStringLiteral("frequenceBox"))
             ->setValue(values.value(QStringLiteral("divider")).toInt());
-    for (const char *bound : {"min", "max"}) {
-        if (!values.contains(QLatin1String(bound)))
+    const OutputControls output = outputOf(control);
+    for (auto [bound, box] :
+         {std::pair("min", output.minSetBox), std::pair("max", output.maxSetBox)}) {
+        // Only the window buttons have boxes to read.
+        if (!box || !values.contains(QLatin1String(bound)))
             continue;
-        const QString boxName =
-            outputOf(control) + (qstrcmp(bound, "min") == 0 ? QStringLiteral("MinSetBox")
-                                                            : QStringLiteral("MaxSetBox"));
-        auto *box = window->findChild<QSpinBox *>(boxName);
-        QVERIFY2(box, qPrintable(boxName));
         // Typed into the editor: the box shows it whether or not it is a number.
         box->findChild<QLineEdit *>()->setText(values.value(QLatin1String(bound)));
     }
@@ -160,86 +169,143 @@ void TestDeviceConfiguration::prepare(const QString &control, const QString &set
 void TestDeviceConfiguration::commandAndAnswer_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("on");       // the output switched on first, if any
     QTest::addColumn<QByteArray>("frame"); // on the line, as hex
     QTest::addColumn<QString>("message");  // the confirmation box
     QTest::addColumn<QString>("labels");   // read-back labels that change
     QTest::addColumn<QString>("enabled");  // outputs with window controls enabled afterwards
 
-    auto row = [](const char *control, const char *setup, const char *frame, const char *message,
-                  const char *labels, const char *enabled) {
-        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(setup)
-                               << QByteArray(frame) << QString::fromUtf8(message)
-                               << QString::fromLatin1(labels) << QString::fromLatin1(enabled);
-    };
     // The sensor starts with divider 999, serial number 42, version 1.2 and windows 0 to 20500.
-    row("setBaudRateBtn", "baud=115200", "5A0602800473", "波特率设置成功", "", "");
-    row("frequenceSetBtn", "divider=999", "5A0B02E70308", "分频因子设置成功", "", "");
-    row("frequenceGetBtn", "", "5A1B021B1BAC", "分频因子读取成功", "frequenceLabel=999", "");
-    row("readSerialNumberBtn", "", "5A0D020D0DD6", "序列号读取成功", "serialNumber=S00042", "");
-    row("versionReadBtn", "", "5A16021616BB", "软件版本号读取成功", "softwareVersion=1.2", "");
-    row("setPauseModeBtn", "", "5A0A020000F3", "待机模式设置成功", "", "");
-    row("setDataStreamModeBtn", "", "5A0A020200F1", "工作模式设置成功", "", "");
-    row("redLaserOpenBtn", "", "5A0C020100F0", "红光指示打开成功", "", "");
-    row("redLaserCloseBtn", "", "5A0C020000F1", "红光指示关闭成功", "", "");
-    row("redLaserOpenAndDelayBtn", "", "5A0C021400DD", "红光指示打开自动关闭成功", "", "");
-    row("mASetOpenBtn", "", "5A30020100CC", "4-20mA打开成功", "", "mA");
-    row("mASetCloseBtn", "on=mA", "5A30020000CD", "4-20mA关闭成功", "", "");
-    row("mAZoomInverBtn", "on=mA", "5A31020100CB", "4-20mA与区间距离大小反向设置成功", "", "mA");
-    row("mAZoomPostiveBtn", "on=mA", "5A31020000CC", "4-20mA与区间距离大小同向设置成功", "", "mA");
-    row("mAZoomSetBtn", "on=mA;min=100;max=10000", "5A3204640010272E",
-        "4-20mA区间距离设置成功[ 100 ] - [ 10000 ]CM", "", "mA");
-    row("mAZoomReadBtn", "on=mA", "5A330433333333FC", "4-20mA区间距离读取成功[ 0 ] - [ 20500 ]CM",
-        "mAMinSetLabel=0;mAMaxSetLabel=20500", "mA");
-    row("PNPSetOpenBtn", "", "5A40020100BC", "PNP打开成功", "", "PNP");
-    row("PNPSetCloseBtn", "on=PNP", "5A40020000BD", "PNP关闭成功", "", "");
-    row("PNPZoomInverBtn", "on=PNP", "5A41020100BB", "PNP输出与设置区间反向设置成功", "", "PNP");
-    row("PNPZoomPostiveBtn", "on=PNP", "5A41020000BC", "PNP输出与设置区间同向设置成功", "", "PNP");
-    row("PNPZoomSetBtn", "on=PNP;min=0;max=20500", "5A42040000145055",
-        "PNP区间距离设置成功[ 0 ] - [ 20500 ]CM", "", "PNP");
-    row("PNPZoomReadBtn", "on=PNP", "5A430443434343AC", "PNP区间距离读取成功[ 0 ] - [ 20500 ]CM",
-        "PNPMinSetLabel=0;PNPMaxSetLabel=20500", "PNP");
-    row("NPNSetOpenBtn", "", "5A50020100AC", "NPN打开成功", "", "NPN");
-    row("NPNSetCloseBtn", "on=NPN", "5A50020000AD", "NPN关闭成功", "", "");
-    row("NPNZoomInverBtn", "on=NPN", "5A51020100AB", "NPN输出与设置区间反向设置成功", "", "NPN");
-    row("NPNZoomPostiveBtn", "on=NPN", "5A51020000AC", "NPN输出与设置区间同向设置成功", "", "NPN");
-    row("NPNZoomSetBtn", "on=NPN;min=20499;max=20500", "5A520413501450E2",
-        "NPN区间距离设置成功[ 20499 ] - [ 20500 ]CM", "", "NPN");
-    row("NPNZoomReadBtn", "on=NPN", "5A5304535353535C", "NPN区间距离读取成功[ 0 ] - [ 20500 ]CM",
-        "NPNMinSetLabel=0;NPNMaxSetLabel=20500", "NPN");
+    const struct
+    {
+        const char *control, *on, *message, *labels, *enabled;
+    } answers[] = {
+        {"setBaudRateBtn", "", "波特率设置成功", "", ""},
+        {"frequenceSetBtn", "", "分频因子设置成功", "", ""},
+        {"frequenceGetBtn", "", "分频因子读取成功", "frequenceLabel=999", ""},
+        {"readSerialNumberBtn", "", "序列号读取成功", "serialNumber=S00042", ""},
+        {"versionReadBtn", "", "软件版本号读取成功", "softwareVersion=1.2", ""},
+        {"setPauseModeBtn", "", "待机模式设置成功", "", ""},
+        {"setDataStreamModeBtn", "", "工作模式设置成功", "", ""},
+        {"redLaserOpenBtn", "", "红光指示打开成功", "", ""},
+        {"redLaserCloseBtn", "", "红光指示关闭成功", "", ""},
+        {"redLaserOpenAndDelayBtn", "", "红光指示打开自动关闭成功", "", ""},
+        {"mASetOpenBtn", "", "4-20mA打开成功", "", "mA"},
+        {"mASetCloseBtn", "mA", "4-20mA关闭成功", "", ""},
+        {"mAZoomInverBtn", "mA", "4-20mA与区间距离大小反向设置成功", "", "mA"},
+        {"mAZoomPostiveBtn", "mA", "4-20mA与区间距离大小同向设置成功", "", "mA"},
+        {"mAZoomSetBtn", "mA", "4-20mA区间距离设置成功[ 100 ] - [ 10000 ]CM", "", "mA"},
+        {"mAZoomReadBtn", "mA", "4-20mA区间距离读取成功[ 0 ] - [ 20500 ]CM",
+         "mAMinSetLabel=0;mAMaxSetLabel=20500", "mA"},
+        {"PNPSetOpenBtn", "", "PNP打开成功", "", "PNP"},
+        {"PNPSetCloseBtn", "PNP", "PNP关闭成功", "", ""},
+        {"PNPZoomInverBtn", "PNP", "PNP输出与设置区间反向设置成功", "", "PNP"},
+        {"PNPZoomPostiveBtn", "PNP", "PNP输出与设置区间同向设置成功", "", "PNP"},
+        {"PNPZoomSetBtn", "PNP", "PNP区间距离设置成功[ 100 ] - [ 10000 ]CM", "", "PNP"},
+        {"PNPZoomReadBtn", "PNP", "PNP区间距离读取成功[ 0 ] - [ 20500 ]CM",
+         "PNPMinSetLabel=0;PNPMaxSetLabel=20500", "PNP"},
+        {"NPNSetOpenBtn", "", "NPN打开成功", "", "NPN"},
+        {"NPNSetCloseBtn", "NPN", "NPN关闭成功", "", ""},
+        {"NPNZoomInverBtn", "NPN", "NPN输出与设置区间反向设置成功", "", "NPN"},
+        {"NPNZoomPostiveBtn", "NPN", "NPN输出与设置区间同向设置成功", "", "NPN"},
+        {"NPNZoomSetBtn", "NPN", "NPN区间距离设置成功[ 100 ] - [ 10000 ]CM", "", "NPN"},
+        {"NPNZoomReadBtn", "NPN", "NPN区间距离读取成功[ 0 ] - [ 20500 ]CM",
+         "NPNMinSetLabel=0;NPNMaxSetLabel=20500", "NPN"},
+    };
+    QCOMPARE(int(std::size(answers)), expectedcommands::rows().size());
+    for (const auto &answer : answers) {
+        const expectedcommands::Row *command = expectedcommands::find(answer.control);
+        QVERIFY2(command, answer.control);
+        QTest::newRow(answer.control)
+            << QString::fromLatin1(answer.control) << QString::fromLatin1(answer.on)
+            << QByteArray(command->frame) << QString::fromUtf8(answer.message)
+            << QString::fromLatin1(answer.labels) << QString::fromLatin1(answer.enabled);
+    }
 }
 
+// A click puts its frame on the line; the answer returns the receiver to readings and changes
+// the form before its box opens.
 void TestDeviceConfiguration::commandAndAnswer()
 {
     QFETCH(QString, control);
-    QFETCH(QString, setup);
+    QFETCH(QString, on);
     QFETCH(QByteArray, frame);
     QFETCH(QString, message);
     QFETCH(QString, labels);
     QFETCH(QString, enabled);
 
+    QString setup = QStringLiteral("baud=%1;divider=%2;min=%3;max=%4")
+                        .arg(QLatin1String(expectedcommands::baudRate))
+                        .arg(expectedcommands::divider)
+                        .arg(QLatin1String(expectedcommands::windowMin),
+                             QLatin1String(expectedcommands::windowMax));
+    if (!on.isEmpty())
+        setup += QStringLiteral(";on=") + on;
     prepare(control, setup);
     DeviceFormState expected = deviceFormState(*window);
     expected.enabled = enabled;
     const QMap<QString, QString> changed = pairs(labels);
     for (auto it = changed.begin(); it != changed.end(); ++it)
         expected.labels[it.key()] = it.value();
+    DeviceFormState besideBox;
+    QStringList emittedBesideBox;
+    catcher->onShown = [&](const MessageBoxCatcher::Box &) {
+        besideBox = deviceFormState(*window);
+        emittedBesideBox = emitted;
+    };
 
     clickAndWaitForBox(control);
 
     QCOMPARE(lineSpy->count(), 1);
     QCOMPARE(lineSpy->at(0).at(0).toByteArray().toHex().toUpper(), frame);
-    QCOMPARE(emitted.size(), 3);
-    QCOMPARE(emitted.at(0), QStringLiteral("command mode"));
-    QVERIFY(emitted.at(1).startsWith(QLatin1String("send 5A ")));
-    QCOMPARE(emitted.at(2), QStringLiteral("data mode"));
+    const QStringList signalsToWorker = {QStringLiteral("command mode"),
+                                         QStringLiteral("send ") +
+                                             QLatin1String(expectedcommands::find(control)->text),
+                                         QStringLiteral("data mode")};
+    QCOMPARE(emitted, signalsToWorker);
+    QCOMPARE(emittedBesideBox, signalsToWorker);
     QCOMPARE(catcher->boxes.size(), 1);
     QCOMPARE(catcher->boxes.at(0).title, QStringLiteral("提示"));
     QCOMPARE(catcher->boxes.at(0).text, message);
     QCOMPARE(catcher->boxes.at(0).icon, QMessageBox::Information);
-    const DeviceFormState after = deviceFormState(*window);
-    QCOMPARE(after.enabled, expected.enabled);
-    QCOMPARE(after.labels, expected.labels);
+    QVERIFY(!catcher->boxes.at(0).hasParent);
+    QCOMPARE(besideBox.enabled, expected.enabled);
+    QCOMPARE(besideBox.labels, expected.labels);
+    QVERIFY(deviceFormState(*window) == expected);
+}
+
+void TestDeviceConfiguration::linkClosed_data()
+{
+    QTest::addColumn<bool>("lost"); // else closed by the operator
+    QTest::newRow("closed") << false;
+    QTest::newRow("lost") << true;
+}
+
+// Once the link is down the buttons send nothing: some say why, the others stay silent.
+void TestDeviceConfiguration::linkClosed()
+{
+    QFETCH(bool, lost);
+
+    if (lost) {
+        sim->vanish();
+        QVERIFY(catcher->waitForBoxes(1));
+        catcher->clear();
+    } else {
+        QTest::mouseClick(button(QStringLiteral("closePortBtn")), Qt::LeftButton);
+        QTRY_VERIFY(button(QStringLiteral("openPortBtn"))->isEnabled());
+    }
+    QVERIFY(catcher->boxes.isEmpty());
+
+    clickAndWaitForBox(QStringLiteral("mASetOpenBtn"));
+    QCOMPARE(catcher->boxes.at(0).title, QStringLiteral("警告"));
+    QCOMPARE(catcher->boxes.at(0).text, QStringLiteral("设备未连接"));
+    QCOMPARE(catcher->boxes.at(0).icon, QMessageBox::Warning);
+    QVERIFY(!catcher->boxes.at(0).hasParent);
+    QTest::mouseClick(button(QStringLiteral("frequenceGetBtn")), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(catcher->boxes.size(), 1);
+    QVERIFY(emitted.isEmpty());
+    QVERIFY(lineSpy->isEmpty());
 }
 
 void TestDeviceConfiguration::enteredValues_data()
@@ -331,6 +397,7 @@ void TestDeviceConfiguration::enteredValues()
     QCOMPARE(catcher->boxes.at(0).title, title);
     QCOMPARE(catcher->boxes.at(0).text, text);
     QCOMPARE(catcher->boxes.at(0).icon, QMessageBox::Warning);
+    QVERIFY(!catcher->boxes.at(0).hasParent);
     QVERIFY(emitted.isEmpty());
     QStringList after;
     for (QAbstractSpinBox *box : inputs)
@@ -376,6 +443,37 @@ void TestDeviceConfiguration::noAnswerReturnsToReadings()
     QVERIFY(catcher->boxes.isEmpty());
     QCOMPARE(emitted.size(), 2);
     QCOMPARE(emitted.at(0), QStringLiteral("command mode"));
+}
+
+// The device panel's own suite runs on stand-in controls; they must stay what the form has.
+void TestDeviceConfiguration::standInControlsMatchTheForm()
+{
+    QWidget standInForm;
+    const DevicePanel::Controls standIn = createDeviceControls(&standInForm);
+    const DevicePanel::Controls form = deviceControlsOf(*window);
+
+    QCOMPARE(standIn.setBaudRateBox->count(), form.setBaudRateBox->count());
+    for (int i = 0; i < form.setBaudRateBox->count(); ++i)
+        QCOMPARE(standIn.setBaudRateBox->itemText(i), form.setBaudRateBox->itemText(i));
+    QCOMPARE(standIn.setBaudRateBox->currentIndex(), form.setBaudRateBox->currentIndex());
+    const auto spinBoxes = [](const DevicePanel::Controls &controls) {
+        QList<const QSpinBox *> boxes = {controls.frequenceBox};
+        for (const OutputControls *output : {&controls.mA, &controls.PNP, &controls.NPN})
+            boxes << output->minSetBox << output->maxSetBox;
+        return boxes;
+    };
+    const QList<const QSpinBox *> standInBoxes = spinBoxes(standIn);
+    const QList<const QSpinBox *> formBoxes = spinBoxes(form);
+    for (int i = 0; i < formBoxes.size(); ++i) {
+        QCOMPARE(standInBoxes.at(i)->objectName(), formBoxes.at(i)->objectName());
+        QCOMPARE(standInBoxes.at(i)->minimum(), formBoxes.at(i)->minimum());
+        QCOMPARE(standInBoxes.at(i)->maximum(), formBoxes.at(i)->maximum());
+        QCOMPARE(standInBoxes.at(i)->value(), formBoxes.at(i)->value());
+        QCOMPARE(standInBoxes.at(i)->prefix() + standInBoxes.at(i)->suffix(),
+                 formBoxes.at(i)->prefix() + formBoxes.at(i)->suffix());
+    }
+    // The window has disabled its window controls already; the labels are as at the start.
+    QCOMPARE(deviceFormState(standIn).labels, deviceFormState(form).labels);
 }
 
 QTEST_MAIN(TestDeviceConfiguration)

@@ -19,7 +19,8 @@ void MessageBoxCatcher::poll()
         auto *box = qobject_cast<QMessageBox *>(widget);
         if (!box || !box->isVisible())
             continue;
-        boxes.append({box->windowTitle(), box->text(), box->icon()});
+        boxes.append(
+            {box->windowTitle(), box->text(), box->icon(), box->parentWidget() != nullptr});
         if (onShown)
             onShown(boxes.last());
         box->done(QMessageBox::Ok);

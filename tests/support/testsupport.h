@@ -20,6 +20,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon;
+        bool hasParent;
     };
 
     explicit MessageBoxCatcher(QObject *parent = nullptr);
