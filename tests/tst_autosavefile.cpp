@@ -1,8 +1,8 @@
 #include "autosavefile.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,28 +10,12 @@
 
 #include <memory>
 
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 // The writer on a thread of its own, as the window runs it; every call is waited for through
 // the writer's own signals.
 namespace {
-enum class Fault { FolderMissing, DiskFull, DiskFillsMidWrite };
-
-// Regular files stop growing past this size (the disk fills in the middle of a write).
-struct FileSizeLimit
-{
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-    rlimit saved;
-};
+enum class Fault { FolderMissing, DiskFull, DiskFillsMidWrite, TargetIsFifo, TargetIsDevice };
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -99,6 +83,9 @@ bool TestAutoSaveFile::write(const QString &path, const QStringList &lines)
                               Q_ARG(QString, path), Q_ARG(QStringList, lines));
     if (!QTest::qWaitFor([&] { return done->count() + failed->count() > before; }, 5000))
         qFatal("the writer did not answer");
+    // The rest of the call: the files that waited.
+    QMetaObject::invokeMethod(
+        writer, [] {}, Qt::BlockingQueuedConnection);
     return done->count() > doneBefore;
 }
 
@@ -148,6 +135,9 @@ void TestAutoSaveFile::failedWriteKeepsItsLines_data()
     QTest::newRow("folder missing") << Fault::FolderMissing;
     QTest::newRow("disk full") << Fault::DiskFull;
     QTest::newRow("disk fills mid-write") << Fault::DiskFillsMidWrite;
+    // Opening a FIFO for writing waits for a reader; a device takes the lines and loses them.
+    QTest::newRow("target is a FIFO") << Fault::TargetIsFifo;
+    QTest::newRow("target is a device") << Fault::TargetIsDevice;
 }
 
 void TestAutoSaveFile::failedWriteKeepsItsLines()
@@ -163,15 +153,16 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         before = "<missing>";
         break;
     case Fault::DiskFull:
-        QVERIFY(QFile::link("/dev/full", path));
-        // Opening a device for appending seeks on it.
-        for (int i = 0; i < 2; ++i)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot call seek"));
-        break;
     case Fault::DiskFillsMidWrite:
         before = "0\n";
         QVERIFY(write(path, {"0"}));
-        limit = std::make_unique<FileSizeLimit>(5);
+        limit = std::make_unique<FileSizeLimit>(fault == Fault::DiskFull ? 2 : 5);
+        break;
+    case Fault::TargetIsFifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Fault::TargetIsDevice:
+        QVERIFY(QFile::link("/dev/null", path));
         break;
     }
 
@@ -180,7 +171,7 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
     QCOMPARE(failed->at(0).at(0).toString(), path);
     QCOMPARE(failed->at(0).at(1).toInt(), 0);
     QCOMPARE(failed->at(1).at(1).toInt(), 0);
-    if (fault != Fault::DiskFull) // a partly written tick is taken back
+    if (!before.isEmpty()) // a partly written tick is taken back
         QCOMPARE(contents(path), before);
 
     switch (fault) {
@@ -188,10 +179,12 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         QVERIFY(QDir(dir->path()).mkdir("gone"));
         break;
     case Fault::DiskFull:
-        QVERIFY(QFile::remove(path));
-        break;
     case Fault::DiskFillsMidWrite:
         limit.reset();
+        break;
+    case Fault::TargetIsFifo:
+    case Fault::TargetIsDevice:
+        QVERIFY(QFile::remove(path));
         break;
     }
     const QByteArray kept = before == "<missing>" ? QByteArray() : before;

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <csignal>
+
 MessageBoxCatcher::MessageBoxCatcher(QObject *parent) : QObject(parent)
 {
     timer.setInterval(5);
@@ -38,4 +40,18 @@ bool MessageBoxCatcher::waitForBoxes(int count, int timeoutMs)
 QString requiredEnvironmentPath(const char *name)
 {
     return qEnvironmentVariable(name);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &saved);
 }

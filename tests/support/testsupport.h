@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 // Answers modal message boxes as soon as they are shown (static QMessageBox calls block in
 // their own event loop) and keeps what they said, so tests can assert title, text and kind.
 class MessageBoxCatcher : public QObject
@@ -39,3 +41,17 @@ private:
 
 // Reads an environment variable set by the test registration (LX40K_SIM, LX40K_APP).
 QString requiredEnvironmentPath(const char *name);
+
+// While it lives, regular files of this process stop growing past the given size: writes beyond
+// fail as on a full disk (EFBIG; the signal that would end the process is ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved;
+};
