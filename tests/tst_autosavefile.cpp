@@ -30,7 +30,9 @@ private slots:
     void appendsInOrder();
     void failedWriteKeepsItsLines_data();
     void failedWriteKeepsItsLines();
-    void waitingLinesGoToTheFileThatWorks();
+    void eachWaitingLineInItsOwnFile();
+    void fileThatStillFailsKeepsItsLines();
+    void waitingLinesFollowANewFolder();
     void backlogIsBounded();
     void finishGivesWaitingLinesALastTry();
 
@@ -195,13 +197,66 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
     QCOMPARE(contents(path), kept + "a1\na2\nb1\nc1\nd1\n");
 }
 
-void TestAutoSaveFile::waitingLinesGoToTheFileThatWorks()
+void TestAutoSaveFile::eachWaitingLineInItsOwnFile()
 {
+    // The folder is gone while the series moves on over several files; once it is back, every
+    // file holds the lines of its own seconds, in order, the lines that waited before the new.
+    start();
+    const auto series = [this](int n) {
+        return file(QString("gone/AutoSave%1.txt").arg(n));
+    };
+    QVERIFY(!write(series(0), {"a1", "a2"}));
+    QVERIFY(!write(series(0), {"a3"}));
+    QVERIFY(!write(series(1), {})); // a second without readings
+    QVERIFY(!write(series(2), {"c1"}));
+    QVERIFY(!write(series(3), {"d1"}));
+    QVERIFY(QDir(dir->path()).mkdir("gone"));
+    QVERIFY(write(series(3), {"d2"}));
+    QCOMPARE(contents(series(0)), QByteArray("a1\na2\na3\n"));
+    QCOMPARE(contents(series(2)), QByteArray("c1\n"));
+    QCOMPARE(contents(series(3)), QByteArray("d1\nd2\n"));
+    QCOMPARE(failed->count(), 5);
+    QVERIFY(write(series(4), {"e1"}));
+    QCOMPARE(contents(series(4)), QByteArray("e1\n"));
+    QCOMPARE(contents(series(0)), QByteArray("a1\na2\na3\n"));
+    // What reached each file, as the window counts it.
+    int written = 0;
+    for (const QList<QVariant> &call : qAsConst(*done))
+        written += call.at(1).toInt();
+    QCOMPARE(written, 7);
+}
+
+void TestAutoSaveFile::fileThatStillFailsKeepsItsLines()
+{
+    // An older file of the series that still cannot be written keeps its lines, and says so,
+    // while the newer files are written.
+    start();
+    const QString first = file("gone/AutoSave0.txt");
+    const QString second = file("gone/AutoSave1.txt");
+    QVERIFY(!write(first, {"a1"}));
+    QVERIFY(QDir(dir->path()).mkdir("gone"));
+    QVERIFY(QFile::link("/dev/null", first));
+    QVERIFY(write(second, {"b1"}));
+    QCOMPARE(failed->count(), 2);
+    QCOMPARE(failed->at(1).at(0).toString(), first);
+    QCOMPARE(contents(second), QByteArray("b1\n"));
+    QVERIFY(QFile::remove(first));
+    QVERIFY(write(second, {"b2"}));
+    QCOMPARE(contents(first), QByteArray("a1\n"));
+    QCOMPARE(contents(second), QByteArray("b1\nb2\n"));
+    QCOMPARE(failed->count(), 2);
+}
+
+void TestAutoSaveFile::waitingLinesFollowANewFolder()
+{
+    // The operator has chosen another folder for a series whose folder has gone: the waiting
+    // lines go to their file of the series there.
     start();
     QVERIFY(!write(file("gone/AutoSave4.txt"), {"x1", "x2"}));
     QVERIFY(write(file("AutoSave5.txt"), {"y1"}));
-    QCOMPARE(contents(file("AutoSave5.txt")), QByteArray("x1\nx2\ny1\n"));
-    QVERIFY(!QFile::exists(file("gone/AutoSave4.txt")));
+    QCOMPARE(contents(file("AutoSave4.txt")), QByteArray("x1\nx2\n"));
+    QCOMPARE(contents(file("AutoSave5.txt")), QByteArray("y1\n"));
+    QVERIFY(!QFile::exists(file("gone")));
 }
 
 void TestAutoSaveFile::backlogIsBounded()
@@ -224,11 +279,14 @@ void TestAutoSaveFile::finishGivesWaitingLinesALastTry()
     QCOMPARE(finish(), 0);
 
     const QString path = file("gone/AutoSave2.txt");
+    const QString next = file("gone/AutoSave3.txt");
     QVERIFY(!write(path, {"e1", "e2"}));
-    QCOMPARE(finish(), 2);
+    QVERIFY(!write(next, {"f1"}));
+    QCOMPARE(finish(), 3);
     QVERIFY(QDir(dir->path()).mkdir("gone"));
     QCOMPARE(finish(), 0);
     QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
+    QCOMPARE(contents(next), QByteArray("f1\n"));
     QCOMPARE(finish(), 0);
     QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
 }
