@@ -51,8 +51,10 @@ void Widget::ackMainMsgSlot(QString cmdStr, QString data)
         break;
     }
 
-    QMessageBox::information(nullptr, QStringLiteral("提示"),
-                             acknowledgements::message(*ack, data));
+    // An answer that comes in while the window shuts down confirms nothing to anyone.
+    if (!isShutDown)
+        QMessageBox::information(nullptr, QStringLiteral("提示"),
+                                 acknowledgements::message(*ack, data));
 }
 
 int Widget::decodeFirstWord(QString data)
