@@ -101,6 +101,11 @@ void Widget::sendLinkResSlot(QString str, bool flag)
         devicePanel->setLinkOpen(isSerialOpen);
         return;
     }
+    // Answers that come in while the window shuts down open no box: nobody would close it.
+    if (isShutDown) {
+        isSerialOpen = false;
+        return;
+    }
     if (isOpenAnswer)
         QMessageBox::critical(this, QStringLiteral("告警"), QStringLiteral("通信端口打开失败！"),
                               QMessageBox::Ok, QMessageBox::NoButton);
@@ -118,6 +123,8 @@ void Widget::linkLostSlot()
     stopDisplayTimers();
     isSerialOpen = false;
     devicePanel->setLinkOpen(false);
+    if (isShutDown)
+        return;
     QMessageBox::warning(this, QStringLiteral("警告"),
                          QStringLiteral("串口连接已断开，请检查设备后重新连接"), QMessageBox::Ok,
                          QMessageBox::NoButton);

@@ -7,6 +7,7 @@
 #include "plotwidget.h"
 #include "serialmsg.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QThread>
 
@@ -102,6 +103,7 @@ void Widget::connectObjects()
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
     connect(serialMsg, &SerialMsg::linkLost_signal, this, &Widget::linkLostSlot);
     connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, this, &Widget::timedSaveFailedSlot);
+    connect(autoSaveFile, &AutoSaveFile::saveDone_signal, this, &Widget::timedSaveDoneSlot);
 
     connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
         // The receiver is in command mode before the command is written.
@@ -112,8 +114,10 @@ void Widget::connectObjects()
             [](const QString &title, const QString &text) {
                 QMessageBox::warning(nullptr, title, text);
             });
-    connect(devicePanel, &DevicePanel::noticeDue, this, [](const QString &text) {
-        QMessageBox::information(nullptr, QStringLiteral("提示"), text);
+    connect(devicePanel, &DevicePanel::noticeDue, this, [this](const QString &text) {
+        // An answer that comes in while the window shuts down confirms nothing to anyone.
+        if (!isShutDown)
+            QMessageBox::information(nullptr, QStringLiteral("提示"), text);
     });
 }
 
@@ -122,25 +126,27 @@ void Widget::shutdown()
     if (isShutDown)
         return;
     isShutDown = true;
-    showTimer.stop();
-    updateTimer.stop();
-    finishTimedSave();
-    saveTimer.stop();
-    // Serial first, so no reading is on its way to the others. Each thread is asked to quit
-    // behind the events already queued for its worker (the last timed save among them); a bare
-    // quit() could end the loop before those are delivered. The worker is then destroyed on its
-    // thread, the serial worker closing an open port.
-    const std::pair<QObject *, QThread *> workers[] = {
-        {serialMsg, serialThread}, {computerData, computerThread}, {autoSaveFile, autoSaveThread}};
-    for (const auto &[worker, workerThread] : workers) {
+    // The link stops first, and every reading it has delivered reaches the window before the
+    // timed save writes its last lines. Each thread is asked to quit behind the events already
+    // queued for its worker (a bare quit() could end the loop before those are delivered); the
+    // worker is then destroyed on its thread, the serial worker closing an open port. Once the
+    // serial thread has ended, nothing more reaches the statistics worker; once that has ended,
+    // all its results are queued for the window.
+    const std::pair<QObject *, QThread *> readingWorkers[] = {{serialMsg, serialThread},
+                                                              {computerData, computerThread}};
+    for (const auto &[worker, workerThread] : readingWorkers) {
         QThread *thread = workerThread; // a structured binding cannot be captured before C++20
         QMetaObject::invokeMethod(
             worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
         thread->wait();
         delete thread;
     }
-    serialThread = computerThread = autoSaveThread = nullptr;
+    serialThread = computerThread = nullptr;
     serialMsg = nullptr;
     computerData = nullptr;
-    autoSaveFile = nullptr;
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    showTimer.stop();
+    updateTimer.stop();
+    finishTimedSave();
+    saveTimer.stop();
 }

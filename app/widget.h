@@ -29,8 +29,9 @@ public:
     explicit Widget(QWidget *parent = nullptr);
     ~Widget() override;
 
-    // Stops timers, writes what still waits for the timed save, closes the port on its
-    // thread and stops the worker threads. Safe to call more than once.
+    // Ends in order: the link closes, the readings already received reach the window, the
+    // timed save writes them, and the worker threads stop (the writer is waited for a few
+    // seconds at most). Safe to call more than once.
     void shutdown();
 
 signals:
@@ -103,6 +104,7 @@ private slots:
 
     // --- recording (recording/) ---
     void timedSaveFailedSlot(QString path, int droppedLines);
+    void timedSaveDoneSlot(QString path, int lineCount);
 
 private:
     // --- construction and connection panel (app/widget.cpp) ---
@@ -163,4 +165,6 @@ private:
     // --- recording (recording/) ---
     bool timedSaveWarningOpen = false;
     int timedSaveLostLines = 0;
+    // Handed to the writer and neither written nor dropped yet.
+    qint64 linesWithWriter = 0;
 };

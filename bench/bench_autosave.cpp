@@ -48,9 +48,9 @@ int main()
     const double tickMs = msToAppend(path, lines(linesPerTick));
     const long before = long(benchsupport::residentBytes() / 1024);
     LineBacklog backlog(backlogLines);
-    backlog.hold(lines(backlogLines + 1000));
+    backlog.hold(path, lines(backlogLines + 1000));
     const long held = long(benchsupport::residentBytes() / 1024) - before;
-    const double fullMs = msToAppend(path, backlog.lines());
+    const double fullMs = msToAppend(path, backlog.linesFor(path));
 
     std::printf("tick of %d lines (baseline): %.2f ms\n", linesPerTick, tickMs);
     std::printf("full backlog of %d lines: %.2f ms (%.1fx the baseline)\n", backlog.size(), fullMs,

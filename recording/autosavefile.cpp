@@ -3,6 +3,7 @@
 #include "historyfile.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 Q_LOGGING_CATEGORY(lcRecording, "lx40k.recording")
 
@@ -13,29 +14,58 @@ AutoSaveFile::AutoSaveFile(QObject *parent, int backlogLimit)
 
 void AutoSaveFile::sendSaveFileSlot(QString path, QStringList msgList)
 {
-    lastPath = path;
-    const QStringList lines = backlog.isEmpty() ? msgList : backlog.lines() + msgList;
-    if (appendHistoryLines(path, lines)) {
-        backlog.clear();
-        emit saveDone_signal(path, lines.size());
+    followFolder(path);
+    // The current file first: while it fails, the fault is most likely the folder's, and the
+    // files that wait are not tried in vain once a second.
+    const QStringList lines = backlog.linesFor(path) + msgList;
+    if (!appendHistoryLines(path, lines)) {
+        const int dropped = backlog.hold(path, msgList);
+        qCDebug(lcRecording).noquote()
+            << "<AutoSaveFile/sendSaveFileSlot> can not write" << path
+            << "lines waiting:" << backlog.size() << "dropped:" << dropped;
+        emit saveFailed_signal(path, dropped);
         return;
     }
-    const int dropped = backlog.hold(msgList);
-    qCDebug(lcRecording).noquote() << "<AutoSaveFile/sendSaveFileSlot> can not write" << path
-                                   << "lines waiting:" << backlog.size() << "dropped:" << dropped;
-    emit saveFailed_signal(path, dropped);
+    backlog.release(path);
+    emit saveDone_signal(path, lines.size());
+    const QString failed = writeWaiting();
+    if (!failed.isEmpty())
+        emit saveFailed_signal(failed, 0);
 }
 
 int AutoSaveFile::finishSlot()
 {
-    if (backlog.isEmpty())
-        return 0;
-    if (appendHistoryLines(lastPath, backlog.lines())) {
-        emit saveDone_signal(lastPath, backlog.size());
-        backlog.clear();
-        return 0;
-    }
-    qCDebug(lcRecording).noquote()
-        << "<AutoSaveFile/finishSlot> can not write" << lastPath << "lines lost:" << backlog.size();
+    writeWaiting();
+    for (const LineBacklog::Batch &batch : backlog.batches())
+        qCDebug(lcRecording).noquote() << "<AutoSaveFile/finishSlot> can not write" << batch.path
+                                       << "lines lost:" << batch.lines.size();
     return backlog.size();
+}
+
+void AutoSaveFile::followFolder(const QString &path)
+{
+    if (backlog.isEmpty())
+        return;
+    const QString folder = QFileInfo(path).path();
+    backlog.rename([&folder](const QString &waiting) {
+        const QFileInfo file(waiting);
+        return file.path() == folder ? waiting : folder + QLatin1Char('/') + file.fileName();
+    });
+}
+
+QString AutoSaveFile::writeWaiting()
+{
+    QString failed;
+    backlog.writeOut([this, &failed](const QString &path, const QStringList &lines) {
+        if (appendHistoryLines(path, lines)) {
+            emit saveDone_signal(path, lines.size());
+            return true;
+        }
+        qCDebug(lcRecording).noquote() << "<AutoSaveFile/writeWaiting> can not write" << path
+                                       << "lines waiting:" << lines.size();
+        if (failed.isEmpty())
+            failed = path;
+        return false;
+    });
+    return failed;
 }

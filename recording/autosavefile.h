@@ -10,8 +10,10 @@
 Q_DECLARE_LOGGING_CATEGORY(lcRecording)
 
 // Appends history lines to the files of the timed save, on its own thread. Lines of a failed
-// write are not lost: they wait, in order, and go first into the file of the next write that
-// succeeds.
+// write are not lost: they wait, each for the file it was meant for, and are written there, in
+// order and before newer lines of that file, once that file can be written again. When the
+// operator has chosen another folder meanwhile, waiting lines go to their file of the series in
+// the new folder.
 class AutoSaveFile : public QObject
 {
     Q_OBJECT
@@ -24,18 +26,22 @@ public:
     explicit AutoSaveFile(QObject *parent = nullptr, int backlogLimit = defaultBacklogLimit);
 
 signals:
-    // lineCount: the lines now in the file, waiting ones included.
+    // lineCount: the lines this write added to the file, waiting ones included.
     void saveDone_signal(QString path, int lineCount);
-    // The lines wait for the next write; droppedLines older ones had to go to keep the bound.
+    // Lines for path wait for a later write; droppedLines older ones had to go to keep the bound.
     void saveFailed_signal(QString path, int droppedLines);
 
 public slots:
     void sendSaveFileSlot(QString path, QStringList msgList);
-    // Last try for waiting lines, into the file they were last meant for, before the thread
-    // ends. Returns how many lines are lost.
+    // Last try for waiting lines, each into its own file, before the thread ends. Returns how
+    // many lines are lost.
     int finishSlot();
 
 private:
+    // Waiting lines of another folder move to their file in this one.
+    void followFolder(const QString &path);
+    // Writes the lines of files that waited; the first file that fails, or an empty text.
+    QString writeWaiting();
+
     LineBacklog backlog;
-    QString lastPath;
 };

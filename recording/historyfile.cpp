@@ -2,8 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextEncoder>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -12,7 +19,7 @@ namespace {
 class CheckedWriter
 {
 public:
-    explicit CheckedWriter(QFile &target)
+    explicit CheckedWriter(QFileDevice &target)
         : file(target), encoder(QTextCodec::codecForLocale(), QTextCodec::IgnoreHeader)
     {
         piece.reserve(pieceChars + 256);
@@ -25,12 +32,11 @@ public:
             writePiece();
     }
 
-    // Writes the rest and closes the file; true when every byte reached it without error.
-    bool close()
+    // Writes the rest; true when every byte reached the file without error.
+    bool flush()
     {
         writePiece();
         ok = ok && file.flush();
-        file.close();
         return ok && file.error() == QFileDevice::NoError;
     }
 
@@ -46,29 +52,69 @@ private:
         piece.resize(0);
     }
 
-    QFile &file;
+    QFileDevice &file;
     QTextEncoder encoder;
     QString piece;
     bool ok = true;
 };
 
+// A missing name may be created; an existing one must be a regular file (links followed).
+bool mayWrite(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return !info.exists() || info.isFile();
+}
+
+// Opens for appending without ever waiting in the open itself. The name is looked at first, so
+// that a device is not even opened (opening a serial device can reset what hangs on it). A FIFO
+// or device put in its place after that look is still caught: the non-blocking open returns at
+// once, and what was opened is looked at again.
+bool openForAppend(QFile &file)
+{
+    if (!mayWrite(file.fileName()))
+        return false;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                     QFileDevice::AutoCloseHandle);
+#else
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+#endif
+}
+
 } // namespace
 
 bool saveHistoryText(const QString &fileName, const QString &text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // The file is replaced by a rename, which would put a FIFO or a device out of the way too.
+    if (!mayWrite(fileName))
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     CheckedWriter writer(file);
     writer.add(text);
     writer.add(QStringLiteral("\n"));
-    return writer.close();
+    if (!writer.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool appendHistoryLines(const QString &fileName, const QStringList &lines)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!openForAppend(file))
         return false;
     const qint64 sizeBefore = file.size();
     CheckedWriter writer(file);
@@ -76,7 +122,9 @@ bool appendHistoryLines(const QString &fileName, const QStringList &lines)
         writer.add(line);
         writer.add(QStringLiteral("\n"));
     }
-    if (writer.close())
+    const bool written = writer.flush();
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
         return true;
     // Take back a partly written tick; its lines are written again in full by the next try.
     const QFileInfo info(fileName);

@@ -1,11 +1,54 @@
 #include "linebacklog.h"
 
-int LineBacklog::hold(const QStringList &newLines)
+int LineBacklog::hold(const QString &path, const QStringList &newLines)
 {
-    held += newLines;
-    const int excess = held.size() - maxLines;
-    if (excess <= 0)
+    if (newLines.isEmpty())
         return 0;
-    held.erase(held.begin(), held.begin() + excess);
-    return excess;
+    const int index = indexOf(path);
+    if (index < 0)
+        waiting.append({path, newLines});
+    else
+        waiting[index].lines += newLines;
+    heldLines += newLines.size();
+
+    int dropped = 0;
+    while (heldLines > maxLines) {
+        QStringList &oldest = waiting.first().lines;
+        const int excess = qMin(heldLines - maxLines, int(oldest.size()));
+        oldest.erase(oldest.begin(), oldest.begin() + excess);
+        heldLines -= excess;
+        dropped += excess;
+        if (oldest.isEmpty())
+            waiting.removeFirst();
+    }
+    return dropped;
+}
+
+QStringList LineBacklog::linesFor(const QString &path) const
+{
+    const int index = indexOf(path);
+    return index < 0 ? QStringList() : waiting.at(index).lines;
+}
+
+void LineBacklog::release(const QString &path)
+{
+    const int index = indexOf(path);
+    if (index < 0)
+        return;
+    heldLines -= waiting.at(index).lines.size();
+    waiting.remove(index);
+}
+
+void LineBacklog::clear()
+{
+    waiting.clear();
+    heldLines = 0;
+}
+
+int LineBacklog::indexOf(const QString &path) const
+{
+    for (int i = waiting.size() - 1; i >= 0; --i)
+        if (waiting.at(i).path == path)
+            return i;
+    return -1;
 }

@@ -6,6 +6,7 @@
 #include "autosavefile.h"
 #include "savenaming.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -13,7 +14,9 @@
 
 namespace {
 constexpr int saveTickMs = 1000;
-}
+// How long the exit waits for the writer to finish.
+constexpr unsigned long writerFinishMs = 3000;
+} // namespace
 
 void Widget::on_setSaveDirBtn_clicked()
 {
@@ -71,6 +74,7 @@ void Widget::saveHistDataTimetSlot()
 
 void Widget::flushTimedSave()
 {
+    linesWithWriter += pendingSaveLines.size();
     emit sendSaveFile_signal(
         savenaming::autoSaveFileName(ui->saveHistPath->text(), autoSaveFileIndex),
         pendingSaveLines);
@@ -93,6 +97,7 @@ void Widget::timedSaveLinkOpened()
 void Widget::timedSaveFailedSlot(QString path, int droppedLines)
 {
     Q_UNUSED(path)
+    linesWithWriter -= droppedLines;
     timedSaveLostLines += droppedLines;
     // One box at a time: failures during its own event loop only add to the count.
     if (timedSaveWarningOpen || isShutDown)
@@ -109,19 +114,49 @@ void Widget::timedSaveFailedSlot(QString path, int droppedLines)
     timedSaveWarningOpen = false;
 }
 
+void Widget::timedSaveDoneSlot(QString path, int lineCount)
+{
+    Q_UNUSED(path)
+    linesWithWriter -= lineCount;
+}
+
 void Widget::finishTimedSave()
 {
-    if (!autoSaveFile || !autoSaveThread || !autoSaveThread->isRunning())
+    if (!autoSaveFile || !autoSaveThread)
         return;
     saveTimer.stop();
     if (timedSaveOn)
         flushTimedSave();
-    // Waits for the writer to finish everything queued so far, then gives the lines of
-    // failed writes their last try.
-    int lost = 0;
-    QMetaObject::invokeMethod(autoSaveFile, "finishSlot", Qt::BlockingQueuedConnection,
-                              Q_RETURN_ARG(int, lost));
-    if (lost > 0)
-        qCDebug(lcRecording).noquote()
-            << "<Widget/finishTimedSave> lines of the timed save lost at exit:" << lost;
+    // The writer finishes everything queued so far, gives the lines of failed writes their last
+    // try, and ends its thread. A writer held up in the file system (a stalled network share) is
+    // waited for only so long: the program ends all the same and says what it could not write.
+    AutoSaveFile *writer = autoSaveFile;
+    QThread *thread = autoSaveThread;
+    QMetaObject::invokeMethod(
+        writer,
+        [writer, thread] {
+            writer->finishSlot();
+            thread->quit();
+        },
+        Qt::QueuedConnection);
+    const bool finished = thread->wait(writerFinishMs);
+    // Takes in the writer's last reports: what it wrote and what the bound dropped.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    autoSaveFile = nullptr;
+    autoSaveThread = nullptr;
+    if (finished) {
+        delete thread;
+        if (linesWithWriter > 0)
+            qCWarning(lcRecording).noquote()
+                << "<Widget/finishTimedSave> lines of the timed save lost at exit:"
+                << linesWithWriter;
+        return;
+    }
+    // Left running: destroying a running thread would abort the program. Should the writer ever
+    // get on, it writes what it holds and ends its thread, which deletes it.
+    disconnect(writer, nullptr, this, nullptr);
+    disconnect(this, nullptr, writer, nullptr);
+    qCWarning(lcRecording).noquote()
+        << "<Widget/finishTimedSave> the writer did not finish within" << writerFinishMs
+        << "ms; lines of the timed save not written:" << linesWithWriter;
 }

@@ -1,8 +1,8 @@
 #include "autosavefile.h"
+#include "filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,28 +10,12 @@
 
 #include <memory>
 
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 // The writer on a thread of its own, as the window runs it; every call is waited for through
 // the writer's own signals.
 namespace {
-enum class Fault { FolderMissing, DiskFull, DiskFillsMidWrite };
-
-// Regular files stop growing past this size (the disk fills in the middle of a write).
-struct FileSizeLimit
-{
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-    rlimit saved;
-};
+enum class Fault { FolderMissing, DiskFull, DiskFillsMidWrite, TargetIsFifo, TargetIsDevice };
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -46,7 +30,9 @@ private slots:
     void appendsInOrder();
     void failedWriteKeepsItsLines_data();
     void failedWriteKeepsItsLines();
-    void waitingLinesGoToTheFileThatWorks();
+    void eachWaitingLineInItsOwnFile();
+    void fileThatStillFailsKeepsItsLines();
+    void waitingLinesFollowANewFolder();
     void backlogIsBounded();
     void finishGivesWaitingLinesALastTry();
 
@@ -99,6 +85,9 @@ bool TestAutoSaveFile::write(const QString &path, const QStringList &lines)
                               Q_ARG(QString, path), Q_ARG(QStringList, lines));
     if (!QTest::qWaitFor([&] { return done->count() + failed->count() > before; }, 5000))
         qFatal("the writer did not answer");
+    // The rest of the call: the files that waited.
+    QMetaObject::invokeMethod(
+        writer, [] {}, Qt::BlockingQueuedConnection);
     return done->count() > doneBefore;
 }
 
@@ -148,6 +137,9 @@ void TestAutoSaveFile::failedWriteKeepsItsLines_data()
     QTest::newRow("folder missing") << Fault::FolderMissing;
     QTest::newRow("disk full") << Fault::DiskFull;
     QTest::newRow("disk fills mid-write") << Fault::DiskFillsMidWrite;
+    // Opening a FIFO for writing waits for a reader; a device takes the lines and loses them.
+    QTest::newRow("target is a FIFO") << Fault::TargetIsFifo;
+    QTest::newRow("target is a device") << Fault::TargetIsDevice;
 }
 
 void TestAutoSaveFile::failedWriteKeepsItsLines()
@@ -163,15 +155,16 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         before = "<missing>";
         break;
     case Fault::DiskFull:
-        QVERIFY(QFile::link("/dev/full", path));
-        // Opening a device for appending seeks on it.
-        for (int i = 0; i < 2; ++i)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot call seek"));
-        break;
     case Fault::DiskFillsMidWrite:
         before = "0\n";
         QVERIFY(write(path, {"0"}));
-        limit = std::make_unique<FileSizeLimit>(5);
+        limit = std::make_unique<FileSizeLimit>(fault == Fault::DiskFull ? 2 : 5);
+        break;
+    case Fault::TargetIsFifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Fault::TargetIsDevice:
+        QVERIFY(QFile::link("/dev/null", path));
         break;
     }
 
@@ -180,7 +173,7 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
     QCOMPARE(failed->at(0).at(0).toString(), path);
     QCOMPARE(failed->at(0).at(1).toInt(), 0);
     QCOMPARE(failed->at(1).at(1).toInt(), 0);
-    if (fault != Fault::DiskFull) // a partly written tick is taken back
+    if (!before.isEmpty()) // a partly written tick is taken back
         QCOMPARE(contents(path), before);
 
     switch (fault) {
@@ -188,10 +181,12 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         QVERIFY(QDir(dir->path()).mkdir("gone"));
         break;
     case Fault::DiskFull:
-        QVERIFY(QFile::remove(path));
-        break;
     case Fault::DiskFillsMidWrite:
         limit.reset();
+        break;
+    case Fault::TargetIsFifo:
+    case Fault::TargetIsDevice:
+        QVERIFY(QFile::remove(path));
         break;
     }
     const QByteArray kept = before == "<missing>" ? QByteArray() : before;
@@ -202,13 +197,66 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
     QCOMPARE(contents(path), kept + "a1\na2\nb1\nc1\nd1\n");
 }
 
-void TestAutoSaveFile::waitingLinesGoToTheFileThatWorks()
+void TestAutoSaveFile::eachWaitingLineInItsOwnFile()
 {
+    // The folder is gone while the series moves on over several files; once it is back, every
+    // file holds the lines of its own seconds, in order, the lines that waited before the new.
+    start();
+    const auto series = [this](int n) {
+        return file(QString("gone/AutoSave%1.txt").arg(n));
+    };
+    QVERIFY(!write(series(0), {"a1", "a2"}));
+    QVERIFY(!write(series(0), {"a3"}));
+    QVERIFY(!write(series(1), {})); // a second without readings
+    QVERIFY(!write(series(2), {"c1"}));
+    QVERIFY(!write(series(3), {"d1"}));
+    QVERIFY(QDir(dir->path()).mkdir("gone"));
+    QVERIFY(write(series(3), {"d2"}));
+    QCOMPARE(contents(series(0)), QByteArray("a1\na2\na3\n"));
+    QCOMPARE(contents(series(2)), QByteArray("c1\n"));
+    QCOMPARE(contents(series(3)), QByteArray("d1\nd2\n"));
+    QCOMPARE(failed->count(), 5);
+    QVERIFY(write(series(4), {"e1"}));
+    QCOMPARE(contents(series(4)), QByteArray("e1\n"));
+    QCOMPARE(contents(series(0)), QByteArray("a1\na2\na3\n"));
+    // What reached each file, as the window counts it.
+    int written = 0;
+    for (const QList<QVariant> &call : qAsConst(*done))
+        written += call.at(1).toInt();
+    QCOMPARE(written, 7);
+}
+
+void TestAutoSaveFile::fileThatStillFailsKeepsItsLines()
+{
+    // An older file of the series that still cannot be written keeps its lines, and says so,
+    // while the newer files are written.
+    start();
+    const QString first = file("gone/AutoSave0.txt");
+    const QString second = file("gone/AutoSave1.txt");
+    QVERIFY(!write(first, {"a1"}));
+    QVERIFY(QDir(dir->path()).mkdir("gone"));
+    QVERIFY(QFile::link("/dev/null", first));
+    QVERIFY(write(second, {"b1"}));
+    QCOMPARE(failed->count(), 2);
+    QCOMPARE(failed->at(1).at(0).toString(), first);
+    QCOMPARE(contents(second), QByteArray("b1\n"));
+    QVERIFY(QFile::remove(first));
+    QVERIFY(write(second, {"b2"}));
+    QCOMPARE(contents(first), QByteArray("a1\n"));
+    QCOMPARE(contents(second), QByteArray("b1\nb2\n"));
+    QCOMPARE(failed->count(), 2);
+}
+
+void TestAutoSaveFile::waitingLinesFollowANewFolder()
+{
+    // The operator has chosen another folder for a series whose folder has gone: the waiting
+    // lines go to their file of the series there.
     start();
     QVERIFY(!write(file("gone/AutoSave4.txt"), {"x1", "x2"}));
     QVERIFY(write(file("AutoSave5.txt"), {"y1"}));
-    QCOMPARE(contents(file("AutoSave5.txt")), QByteArray("x1\nx2\ny1\n"));
-    QVERIFY(!QFile::exists(file("gone/AutoSave4.txt")));
+    QCOMPARE(contents(file("AutoSave4.txt")), QByteArray("x1\nx2\n"));
+    QCOMPARE(contents(file("AutoSave5.txt")), QByteArray("y1\n"));
+    QVERIFY(!QFile::exists(file("gone")));
 }
 
 void TestAutoSaveFile::backlogIsBounded()
@@ -231,11 +279,14 @@ void TestAutoSaveFile::finishGivesWaitingLinesALastTry()
     QCOMPARE(finish(), 0);
 
     const QString path = file("gone/AutoSave2.txt");
+    const QString next = file("gone/AutoSave3.txt");
     QVERIFY(!write(path, {"e1", "e2"}));
-    QCOMPARE(finish(), 2);
+    QVERIFY(!write(next, {"f1"}));
+    QCOMPARE(finish(), 3);
     QVERIFY(QDir(dir->path()).mkdir("gone"));
     QCOMPARE(finish(), 0);
     QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
+    QCOMPARE(contents(next), QByteArray("f1\n"));
     QCOMPARE(finish(), 0);
     QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
 }

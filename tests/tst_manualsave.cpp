@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 #include "widget.h"
 
@@ -11,11 +12,17 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
+enum class Fault { FolderMissing, DiskFull, NameIsFolder, NameIsFifo };
+
 const char pathKey[] = "globalSetting/manualFileSavePath";
 const QStringList threeLines = {"(2024-05-06 07:08:09)     1200", "(2024-05-06 07:08:09)     1201",
                                 "(2024-05-06 07:08:10)     16777215"};
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 // The manual save writes into real files in a temporary working folder.
 class TestManualSave : public QObject
@@ -188,24 +195,45 @@ void TestManualSave::noFileChosen()
 
 void TestManualSave::failedSaveKeepsTheHistory_data()
 {
+    QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<bool>("fullDisk");
-    QTest::newRow("folder missing") << "gone/data" << false;
-    QTest::newRow("disk full") << "full.txt" << true;
-    QTest::newRow("name is a folder") << "folder.txt" << false;
+    QTest::newRow("folder missing") << Fault::FolderMissing << "gone/data";
+    // The disk fills while the new text is written over an earlier save.
+    QTest::newRow("disk full") << Fault::DiskFull << "full.txt";
+    QTest::newRow("name is a folder") << Fault::NameIsFolder << "folder.txt";
+    // Opening a FIFO for writing waits for a reader.
+    QTest::newRow("name is a FIFO") << Fault::NameIsFifo << "pipe.txt";
 }
 
 void TestManualSave::failedSaveKeepsTheHistory()
 {
+    QFETCH(Fault, fault);
     QFETCH(QString, chosen);
-    QFETCH(bool, fullDisk);
-    if (fullDisk)
-        QVERIFY(QFile::link("/dev/full", chosen));
-    if (chosen == "folder.txt")
+    const QByteArray earlier = "(2024-05-06 07:00:00)     900\n";
+    std::unique_ptr<FileSizeLimit> limit;
+    switch (fault) {
+    case Fault::FolderMissing:
+        break;
+    case Fault::DiskFull: {
+        QFile old(chosen);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(earlier);
+        old.close();
+        limit = std::make_unique<FileSizeLimit>(earlier.size() + 10);
+        break;
+    }
+    case Fault::NameIsFolder:
         QVERIFY(QDir().mkdir(chosen));
+        break;
+    case Fault::NameIsFifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        break;
+    }
+    const QStringList filesBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     choose(chosen);
     show(threeLines);
     save();
+    limit.reset();
     QCOMPARE(boxes->boxes.size(), 1);
     QCOMPARE(boxes->boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(boxes->boxes[0].text, QStringLiteral("文件保存失败，请检查路径"));
@@ -213,14 +241,27 @@ void TestManualSave::failedSaveKeepsTheHistory()
     QCOMPARE(history()->toPlainText(), threeLines.join('\n'));
     QCOMPARE(label(), chosen);
     QCOMPARE(stored(), chosen);
+    // The earlier save is untouched, and nothing is left beside it.
+    if (fault == Fault::DiskFull)
+        QCOMPARE(contents(chosen), earlier);
+    if (fault == Fault::NameIsFifo)
+        QVERIFY(QFileInfo(chosen).exists() && !QFileInfo(chosen).isFile());
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
 
     // Once the fault is gone the same lines are saved.
-    if (fullDisk)
-        QVERIFY(QFile::remove(chosen));
-    else if (chosen == "folder.txt")
-        QVERIFY(QDir().rmdir(chosen));
-    else
+    switch (fault) {
+    case Fault::FolderMissing:
         QVERIFY(QDir().mkdir("gone"));
+        break;
+    case Fault::DiskFull:
+        break;
+    case Fault::NameIsFolder:
+        QVERIFY(QDir().rmdir(chosen));
+        break;
+    case Fault::NameIsFifo:
+        QVERIFY(QFile::remove(chosen));
+        break;
+    }
     save();
     QCOMPARE(boxes->boxes.size(), 1);
     const QString written = chosen.endsWith("txt") ? chosen : chosen + ".txt";

@@ -106,21 +106,26 @@ void TestSaveNaming::rotation()
 
 void TestSaveNaming::backlog_data()
 {
-    // Batches held one after the other by a backlog of 5 lines.
+    // Lines held one batch after the other by a backlog of 5 lines; each batch begins with the
+    // file its lines are meant for. Kept: "file:line", in the backlog's order.
     QTest::addColumn<QList<QStringList>>("batches");
     QTest::addColumn<IntList>("dropped");
     QTest::addColumn<QStringList>("kept");
-    QTest::newRow("within the bound")
-        << QList<QStringList>{{"a", "b"}, {"c"}} << IntList{0, 0} << QStringList{"a", "b", "c"};
-    QTest::newRow("exactly full") << QList<QStringList>{{"a", "b", "c"}, {"d", "e"}}
-                                  << IntList{0, 0} << QStringList{"a", "b", "c", "d", "e"};
-    QTest::newRow("oldest give way") << QList<QStringList>{{"a", "b", "c"}, {"d", "e", "f", "g"}}
-                                     << IntList{0, 2} << QStringList{"c", "d", "e", "f", "g"};
+    QTest::newRow("within the bound") << QList<QStringList>{{"A", "a", "b"}, {"A", "c"}}
+                                      << IntList{0, 0} << QStringList{"A:a", "A:b", "A:c"};
+    QTest::newRow("exactly full") << QList<QStringList>{{"A", "a", "b", "c"}, {"B", "d", "e"}}
+                                  << IntList{0, 0}
+                                  << QStringList{"A:a", "A:b", "A:c", "B:d", "B:e"};
+    QTest::newRow("oldest give way")
+        << QList<QStringList>{{"A", "a", "b", "c"}, {"B", "d", "e", "f", "g"}} << IntList{0, 2}
+        << QStringList{"A:c", "B:d", "B:e", "B:f", "B:g"};
     QTest::newRow("one batch beyond the bound")
-        << QList<QStringList>{{"a"}, {"1", "2", "3", "4", "5", "6", "7"}} << IntList{0, 3}
-        << QStringList{"3", "4", "5", "6", "7"};
-    QTest::newRow("empty batch") << QList<QStringList>{{}, {"a"}} << IntList{0, 0}
-                                 << QStringList{"a"};
+        << QList<QStringList>{{"A", "a"}, {"B", "1", "2", "3", "4", "5", "6", "7"}} << IntList{0, 3}
+        << QStringList{"B:3", "B:4", "B:5", "B:6", "B:7"};
+    QTest::newRow("lines join their file") << QList<QStringList>{{"A", "a"}, {"B", "b"}, {"A", "c"}}
+                                           << IntList{0, 0, 0} << QStringList{"A:a", "A:c", "B:b"};
+    QTest::newRow("empty batch") << QList<QStringList>{{"A"}, {"B", "a"}} << IntList{0, 0}
+                                 << QStringList{"B:a"};
 }
 
 void TestSaveNaming::backlog()
@@ -131,9 +136,14 @@ void TestSaveNaming::backlog()
     LineBacklog backlog(5);
     IntList droppedNow;
     for (const QStringList &batch : batches)
-        droppedNow << backlog.hold(batch);
+        droppedNow << backlog.hold(batch.first(), batch.mid(1));
     QCOMPARE(droppedNow, dropped);
-    QCOMPARE(backlog.lines(), kept);
+    QStringList keptNow;
+    for (const LineBacklog::Batch &batch : backlog.batches())
+        for (const QString &line : batch.lines)
+            keptNow << batch.path + ':' + line;
+    QCOMPARE(keptNow, kept);
+    QCOMPARE(backlog.size(), kept.size());
     backlog.clear();
     QVERIFY(backlog.isEmpty());
 }

@@ -1,49 +1,160 @@
+#include "savenaming.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
-// The program ends in order with the link open: closed window, SIGTERM or SIGINT alike.
+namespace {
+qint64 savedLines(const QString &folder)
+{
+    qint64 lines = 0;
+    const QStringList series = savenaming::autoSaveSeries(folder);
+    for (const QString &path : series) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            lines += file.readAll().count('\n');
+    }
+    return lines;
+}
+
+// The "readings N" line of the helper: the readings its link delivered to the window.
+qint64 deliveredReadings(const QByteArray &out)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^readings (\\d+)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(out));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+} // namespace
+
+// The program ends in order with the link open: closed window, SIGTERM or SIGINT alike. Each run
+// is the helper program in a process of its own, in a temporary working folder.
 class TestShutdown : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void endsInOrder_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("signal");
-        QTest::newRow("window closed") << "close" << 0;
-        QTest::newRow("SIGTERM") << "signal" << int(SIGTERM);
-        QTest::newRow("SIGINT") << "signal" << int(SIGINT);
-    }
-    void endsInOrder()
-    {
-        QFETCH(QString, how);
-        QFETCH(int, signal);
-        QTemporaryDir workDir;
-        QVERIFY(workDir.isValid());
-        QProcess program;
-        program.setWorkingDirectory(workDir.path());
-        program.start(QCoreApplication::applicationDirPath() + "/lx40k-shutdownhelper", {how});
-        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-        if (signal) {
-            QByteArray out;
-            while (!out.contains("link open") && program.waitForReadyRead(10000))
-                out += program.readAllStandardOutput();
-            QVERIFY2(out.contains("link open"), out.constData());
-            ::kill(pid_t(program.processId()), signal);
-        }
-        QVERIFY(program.waitForFinished(20000));
-        const QByteArray errors = program.readAllStandardError();
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program.exitCode() == 0, errors.constData());
-        QVERIFY2(!errors.contains("QThread"), errors.constData());
-        QVERIFY(QFile::exists(workDir.filePath("setting.ini")));
-    }
+    void init();
+    void endsInOrder_data();
+    void endsInOrder();
+    void signalUnderLoadSavesEveryReading();
+    void stalledSaveFolderDoesNotHoldTheExit();
+
+private:
+    void start(const QStringList &arguments,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    void waitForOutput(const QByteArray &text);
+    QByteArray finish();
+
+    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<QProcess> program;
+    QByteArray out;
 };
+
+void TestShutdown::init()
+{
+    workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(workDir->isValid());
+    out.clear();
+}
+
+void TestShutdown::start(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    program = std::make_unique<QProcess>();
+    program->setWorkingDirectory(workDir->path());
+    program->setProcessEnvironment(environment);
+    program->start(QCoreApplication::applicationDirPath() + "/lx40k-shutdownhelper", arguments);
+    QVERIFY2(program->waitForStarted(), qPrintable(program->errorString()));
+}
+
+void TestShutdown::waitForOutput(const QByteArray &text)
+{
+    while (!out.contains(text) && program->waitForReadyRead(10000))
+        out += program->readAllStandardOutput();
+    QVERIFY2(out.contains(text), out.constData());
+}
+
+// Waits for the end (a program that hangs is killed) and returns its standard error.
+QByteArray TestShutdown::finish()
+{
+    if (!program->waitForFinished(20000)) {
+        program->kill();
+        program->waitForFinished();
+        out += program->readAllStandardOutput();
+        qWarning("the program did not end: %s", out.constData());
+        return "hung";
+    }
+    out += program->readAllStandardOutput();
+    return program->readAllStandardError();
+}
+
+void TestShutdown::endsInOrder_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("window closed") << "close" << 0;
+    QTest::newRow("SIGTERM") << "signal" << int(SIGTERM);
+    QTest::newRow("SIGINT") << "signal" << int(SIGINT);
+}
+
+void TestShutdown::endsInOrder()
+{
+    QFETCH(QString, how);
+    QFETCH(int, signal);
+    start({how});
+    if (signal) {
+        waitForOutput("link open");
+        ::kill(pid_t(program->processId()), signal);
+    }
+    const QByteArray errors = finish();
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program->exitCode() == 0, errors.constData());
+    QVERIFY2(!errors.contains("QThread"), errors.constData());
+    QVERIFY(QFile::exists(workDir->filePath("setting.ini")));
+}
+
+void TestShutdown::signalUnderLoadSavesEveryReading()
+{
+    // The link at its top rate with timed saving on: at the signal, readings are on their way
+    // through the serial and statistics threads to the window. Every one of them is written.
+    const QString folder = workDir->filePath("autosave");
+    QVERIFY(QDir().mkpath(folder));
+    start({"load", folder});
+    waitForOutput("link open");
+    QTRY_VERIFY_WITH_TIMEOUT(savedLines(folder) > 0, 10000);
+    ::kill(pid_t(program->processId()), SIGTERM);
+    const QByteArray errors = finish();
+    QVERIFY2(program->exitCode() == 0, errors.constData());
+    const qint64 delivered = deliveredReadings(out);
+    QVERIFY2(delivered > 0, out.constData());
+    QCOMPARE(savedLines(folder), delivered);
+}
+
+void TestShutdown::stalledSaveFolderDoesNotHoldTheExit()
+{
+    // The writer hangs in the file system of a share whose server has gone: the program still
+    // ends, and says how many lines it could not write.
+    const QString folder = workDir->filePath("share");
+    QVERIFY(QDir().mkpath(folder));
+    // The leak check of a sanitizer build stops every thread at exit, and a thread that waits in
+    // the stalled file system cannot be stopped: it would wait for ever.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    start({"stalled", folder}, environment);
+    const QByteArray errors = finish();
+    if (program->exitCode() == 5)
+        QSKIP("no FUSE file system can be mounted here");
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program->exitCode() == 0, errors.constData());
+    QCOMPARE(deliveredReadings(out), qint64(500));
+    QVERIFY2(errors.contains("lines of the timed save not written: 500"), errors.constData());
+}
 
 QTEST_GUILESS_MAIN(TestShutdown)
 #include "tst_shutdown.moc"

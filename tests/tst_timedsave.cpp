@@ -16,7 +16,11 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
+enum class Fault { MovedAway, Removed, FileIsFifo };
+
 const QString pathWarning = QStringLiteral("定时保存时路径存在问题，请检查路径！");
 
 QByteArray linesText(const QStringList &lines)
@@ -27,6 +31,8 @@ QByteArray linesText(const QStringList &lines)
     return text;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 // Timed saving into real files; the ticks are driven by calling the tick slot, and the
 // writer's work is awaited through the files it writes and the boxes it causes.
@@ -279,46 +285,76 @@ void TestTimedSave::quickTickAndUntickLoseNothing()
 
 void TestTimedSave::folderVanishesAndComesBack_data()
 {
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("moved away and back") << false;
-    QTest::newRow("removed and recreated") << true;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("secondsPerFile");
+    QTest::newRow("moved away and back") << Fault::MovedAway << 10;
+    QTest::newRow("removed and recreated") << Fault::Removed << 10;
+    QTest::newRow("moved away and back, a file a second") << Fault::MovedAway << 1;
+    QTest::newRow("removed and recreated, a file a second") << Fault::Removed << 1;
+    // A FIFO would hold the writer until someone reads it.
+    QTest::newRow("file replaced by a FIFO") << Fault::FileIsFifo << 10;
 }
 
 void TestTimedSave::folderVanishesAndComesBack()
 {
-    QFETCH(bool, removed);
+    QFETCH(Fault, fault);
+    QFETCH(int, secondsPerFile);
     chooseFolder(folder);
-    startSaving(10);
-    feed({"l1"});
-    tick();
-    QTRY_COMPARE(contents(series(0)), QByteArray("l1\n"));
-
+    startSaving(secondsPerFile);
+    // The lines of each tick; tick t belongs to file t / secondsPerFile.
+    const QList<QStringList> ticks = {{"l1"}, {"l2", "l3"}, {}, {"l4"}, {"l5"}, {"l6"}};
+    const int faultFrom = 1;
+    const int faultUntil = 4;
     const QString away = work->filePath("away");
-    if (removed)
-        QVERIFY(QDir(folder).removeRecursively());
-    else
-        QVERIFY(QDir().rename(folder, away));
-    feed({"l2", "l3"});
-    tick();
-    expectPathWarnings(1);
-    tick(); // a second without readings fails too
-    expectPathWarnings(2);
-    feed({"l4"});
-    tick();
-    expectPathWarnings(3);
+    for (int t = 0; t < ticks.size(); ++t) {
+        if (t == faultFrom) {
+            QTRY_COMPARE(contents(series(0)), QByteArray("l1\n"));
+            switch (fault) {
+            case Fault::MovedAway:
+                QVERIFY(QDir().rename(folder, away));
+                break;
+            case Fault::Removed:
+                QVERIFY(QDir(folder).removeRecursively());
+                break;
+            case Fault::FileIsFifo:
+                QVERIFY(QFile::remove(series(0)));
+                QCOMPARE(::mkfifo(QFile::encodeName(series(0)).constData(), 0600), 0);
+                break;
+            }
+        }
+        if (t == faultUntil) {
+            switch (fault) {
+            case Fault::MovedAway:
+                QVERIFY(QDir().rename(away, folder));
+                break;
+            case Fault::Removed:
+                QVERIFY(QDir().mkdir(folder));
+                break;
+            case Fault::FileIsFifo:
+                QVERIFY(QFile::remove(series(0)));
+                break;
+            }
+        }
+        feed(ticks[t]);
+        tick();
+        if (t >= faultFrom && t < faultUntil)
+            expectPathWarnings(t - faultFrom + 1); // a second without readings fails too
+    }
 
-    if (removed)
-        QVERIFY(QDir().mkdir(folder));
-    else
-        QVERIFY(QDir().rename(away, folder));
-    feed({"l5"});
-    tick();
-    const QByteArray recovered = "l2\nl3\nl4\nl5\n";
-    QTRY_COMPARE(contents(series(0)), removed ? recovered : "l1\n" + recovered);
-    feed({"l6"});
-    tick();
-    QTRY_COMPARE(contents(series(0)), (removed ? recovered : "l1\n" + recovered) + "l6\n");
-    QCOMPARE(boxes->boxes.size(), 3);
+    // Every file holds the lines of its own seconds, those that waited included.
+    QMap<int, QByteArray> expected;
+    for (int t = 0; t < ticks.size(); ++t)
+        if (!ticks[t].isEmpty() && (t >= faultFrom || fault == Fault::MovedAway))
+            expected[t / secondsPerFile] += linesText(ticks[t]);
+    QTRY_COMPARE(contents(series(expected.lastKey())), expected.last());
+    QStringList names;
+    for (auto file = expected.cbegin(); file != expected.cend(); ++file) {
+        QCOMPARE(contents(series(file.key())), file.value());
+        names << QString("AutoSave%1.txt").arg(file.key());
+    }
+    names.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), names);
+    QCOMPARE(boxes->boxes.size(), faultUntil - faultFrom);
 }
 
 void TestTimedSave::oneWarningAtATime()

@@ -1,44 +1,123 @@
-// Runs the window as the program does, opens the link to a pseudo-terminal and then ends the
-// way the first argument says: "close" closes the window; "signal" reports "link open" on
-// standard output and waits for SIGINT or SIGTERM. Exit code: the event loop's, 3 when the link
-// did not open, 4 when the serial port was still held after the window had gone.
+// Runs the window as the program does, opens the link and then ends the way the first argument
+// says:
+//   close           closes the window once the link is open;
+//   signal          reports "link open" on standard output and waits for SIGINT or SIGTERM;
+//   load FOLDER     as signal, with the simulator program ($LX40K_SIM) streaming at the line's
+//                   top rate and timed saving into FOLDER from the first reading on;
+//   stalled FOLDER  timed saving into FOLDER, where a file system that never answers is mounted
+//                   (a stalled network share), some readings on the link, then the window closed.
+// Once the window has gone it prints "readings N": the readings the link delivered to the window.
+// Exit code: the event loop's; 3 when the link did not open, 4 when the serial port was still held
+// after the window had gone, 5 when no stalled file system can be mounted here.
+#include "framecodec.h"
 #include "pty.h"
 #include "quitonsignal.h"
+#include "serialmsg.h"
 #include "widget.h"
+#include "widgetprobe.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSettings>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int stalledReadings = 500;
+
+// Mounts a FUSE file system at folder whose server never answers: every look-up below it waits,
+// as on a network share whose server has gone. The mount lives in a mount namespace of this
+// process alone and goes with it.
+bool mountStalledFileSystem(const QByteArray &folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+        return false;
+    const int fuse = ::open("/dev/fuse", O_RDWR); // kept open, never read
+    if (fuse < 0)
+        return false;
+    const QByteArray options = "fd=" + QByteArray::number(fuse) +
+                               ",rootmode=40000,user_id=" + QByteArray::number(::getuid()) +
+                               ",group_id=" + QByteArray::number(::getgid());
+    return ::mount("lx40k-stalled", folder.constData(), "fuse", MS_NOSUID | MS_NODEV,
+                   options.constData()) == 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    const QByteArray how = argc > 1 ? argv[1] : "";
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (how == "stalled" && (argc < 3 || !mountStalledFileSystem(argv[2])))
+        return 5;
+
     QApplication app(argc, argv);
     quitOnTerminationSignals(app);
-    const bool closeWindow = argc > 1 && qstrcmp(argv[1], "close") == 0;
 
     PtyMaster device;
-    if (!device.open())
-        return 3;
-    qputenv("LX40K_EXTRA_PORTS", device.slavePath().toLocal8Bit());
+    QProcess sim;
+    QString portName;
+    if (how == "load") {
+        sim.start(qEnvironmentVariable("LX40K_SIM"), {"--rate", "18432"});
+        if (!sim.waitForStarted() || !sim.waitForReadyRead())
+            return 3;
+        portName = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    } else {
+        if (!device.open())
+            return 3;
+        portName = device.slavePath();
+    }
+    qputenv("LX40K_EXTRA_PORTS", portName.toLocal8Bit());
+    if (!folder.isEmpty())
+        QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("globalSetting/autoSaveDir"), folder);
 
     int code = 0;
+    std::atomic<qint64> delivered{0};
     {
         Widget window;
         window.show();
+        SerialMsg *worker = WidgetProbe::serialMsg(window);
+        QObject::connect(
+            worker, &SerialMsg::getData_signal, worker, [&delivered](int) { ++delivered; },
+            Qt::DirectConnection);
+        if (!folder.isEmpty())
+            window.findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
         auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
-        ports->setCurrentIndex(ports->findText(device.slavePath()));
+        ports->setCurrentIndex(ports->findText(portName));
+        auto *baud = window.findChild<QComboBox *>("baudRateBox");
+        baud->setCurrentIndex(baud->findText("921600"));
         window.findChild<QPushButton *>("openPortBtn")->click();
 
         QTimer poll;
+        bool framesWritten = false;
         QObject::connect(&poll, &QTimer::timeout, &window, [&] {
             if (!window.findChild<QPushButton *>("closePortBtn")->isEnabled())
                 return;
+            if (how == "stalled") {
+                if (!framesWritten) {
+                    QByteArray frames;
+                    for (int i = 0; i < stalledReadings; ++i)
+                        frames += framecodec::dataFrame(quint32(1000 + i));
+                    framesWritten = device.writeAll(frames);
+                }
+                if (delivered < stalledReadings)
+                    return;
+            }
             poll.stop();
-            if (closeWindow) {
+            if (how == "close" || how == "stalled") {
                 window.close();
             } else {
                 std::fputs("link open\n", stdout);
@@ -49,10 +128,12 @@ int main(int argc, char *argv[])
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
         code = app.exec();
     }
+    std::printf("readings %lld\n", qint64(delivered));
+    std::fflush(stdout);
 
     // Only a port the worker has closed can be opened again.
     QSerialPort check;
-    check.setPortName(device.slavePath());
+    check.setPortName(portName);
     if (!check.open(QIODevice::ReadWrite)) {
         std::fprintf(stderr, "serial port still held: %s\n", qPrintable(check.errorString()));
         return 4;
