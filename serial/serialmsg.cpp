@@ -15,6 +15,15 @@ Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
 namespace {
 constexpr int answerWaitMs = 1000;
 
+// The code that answers a command: its command byte with bit 7 set.
+QString answerCodeOf(const QString &commandText)
+{
+    QString compact = commandText;
+    compact.remove(QLatin1Char(' '));
+    const int code = framecodec::hexPairAt(compact, 2) | 0x80;
+    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 // A read error is a loss only when the line is hung up; on POSIX the descriptor says so.
 bool lineHungUp(QSerialPort *port)
 {
@@ -35,14 +44,14 @@ struct ReceiverSink
     void reading(int distance) { emit msg->getData_signal(distance); }
     void acknowledgement(const QString &code, const QString &data)
     {
-        emit msg->ackMainMsg_signal(code, data);
+        msg->answerArrived(code, data);
     }
     void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
-                     bool dataMode)
+                     bool dataFrame)
     {
         qCDebug(lcSerial).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
                                     << " Check sum: " << check.received;
-        if (dataMode)
+        if (dataFrame)
             qCDebug(lcSerial).noquote()
                 << "和校验失败,singleData =" << QString::fromLatin1(frameText, length);
     }
@@ -101,7 +110,7 @@ void SerialMsg::readSerialDataSlot()
         return;
     rxBuffer.append(bytes.toHex().toUpper());
     ReceiverSink sink{this};
-    framereceiver::cutFrames(rxBuffer, dataMode, sink);
+    framereceiver::cutFrames(rxBuffer, sink);
     rxLength = rxBuffer.size();
 }
 
@@ -121,6 +130,7 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
         emit sendLinkRes_signal(QStringLiteral("close"), true);
         rxBuffer.clear();
         rxLength = 0;
+        endWait();
         return;
     }
     serialDevice->setPortName(serialPort);
@@ -145,10 +155,11 @@ void SerialMsg::sendSerialSlot(QString sendCmdStr)
     const QString text = addCheckSum(sendCmdStr);
     const QByteArray bytes = hexToBytes(text);
     if (serialDevice && serialDevice->isWritable()) {
-        rxLength = 0;
-        rxBuffer.clear();
         serialDevice->write(bytes);
         serialDevice->flush();
+        awaitedAnswers << answerCodeOf(text);
+        dataMode = false;
+        waitTimer->start();
     } else {
         qCDebug(lcSerial) << "<SerialMsg/sendSerialSlot> can not write right now. ";
     }
@@ -158,17 +169,42 @@ void SerialMsg::setDataModeSlot(bool isDataOn)
 {
     if (!serialDevice || !serialDevice->isOpen())
         return;
-    dataMode = isDataOn;
-    if (dataMode)
-        waitTimer->stop();
-    else
+    if (!isDataOn) {
+        dataMode = false;
         waitTimer->start();
+    } else if (awaitedAnswers.isEmpty()) {
+        // With a second command still unanswered the wait goes on.
+        endWait();
+    }
 }
 
 void SerialMsg::waitForTimerSlot()
 {
-    if (!dataMode)
-        dataMode = true;
+    if (!awaitedAnswers.isEmpty())
+        qCDebug(lcSerial).noquote()
+            << "<SerialMsg/waitForTimerSlot> no answer: " + awaitedAnswers.join(QLatin1Char(' '));
+    endWait();
+}
+
+void SerialMsg::answerArrived(const QString &code, const QString &data)
+{
+    const int index = awaitedAnswers.indexOf(code);
+    if (index < 0) {
+        qCDebug(lcSerial).noquote()
+            << "<SerialMsg/readSerialDataSlot> answer not awaited, ignored: " + code + " " + data;
+        return;
+    }
+    awaitedAnswers.removeAt(index);
+    emit ackMainMsg_signal(code, data);
+    if (awaitedAnswers.isEmpty())
+        endWait();
+}
+
+void SerialMsg::endWait()
+{
+    awaitedAnswers.clear();
+    dataMode = true;
+    waitTimer->stop();
 }
 
 void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
@@ -199,7 +235,6 @@ void SerialMsg::dropLink()
     serialDevice->clearError();
     rxBuffer.clear();
     rxLength = 0;
-    dataMode = true;
-    waitTimer->stop();
+    endWait();
     emit linkLost_signal();
 }

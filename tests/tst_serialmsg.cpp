@@ -55,17 +55,24 @@ private slots:
     void commandOnClosedPortIsDropped();
     void readingsArriveInOrder();
     void reopenKeepsOneReadyReadConnection();
-    void commandDropsHalfAFrame();
-    void acknowledgementInCommandMode();
+    void bytesBeforeACommandAreKept();
+    void readingsAroundTheAnswerAreKept();
+    void onlyTheAwaitedAnswerEndsTheWait();
+    void twoCommandsGetBothAnswers_data();
+    void twoCommandsGetBothAnswers();
     void answerGetsAFullSecondFromTheCommand();
-    void fallsBackToDataModeWithoutAnswer();
-    void modeChangeOnClosedPortIsIgnored();
+    void answerAfterTheWaitIsIgnored();
     void vanishedDeviceIsReportedOnce();
 
 private:
     void open();
     void sync(); // returns once the worker has handled everything sent to it so far
     void setDataMode(bool on);
+    // Sends a command as the window does and waits until it is on the line.
+    void command(const QString &text);
+    // Writes bytes from the sensor's side followed by one reading, and waits for that reading:
+    // everything before it has then been through the receiver.
+    void arrive(const QByteArray &bytes);
 
     SerialMsg *msg = nullptr;
     QThread *thread = nullptr;
@@ -112,6 +119,24 @@ void TestSerialMsg::setDataMode(bool on)
 {
     QMetaObject::invokeMethod(msg, [this, on] { msg->setDataModeSlot(on); });
     sync();
+}
+
+void TestSerialMsg::command(const QString &text)
+{
+    QMetaObject::invokeMethod(msg, [this, text] {
+        msg->setDataModeSlot(false);
+        msg->sendSerialSlot(text);
+    });
+    const QByteArray bytes = framecodec::hexToBytes(framecodec::addCheckSum(text));
+    QCOMPARE(pty.readAtLeast(bytes.size(), 3000), bytes);
+}
+
+void TestSerialMsg::arrive(const QByteArray &bytes)
+{
+    const int before = collector->readings.size();
+    QVERIFY(pty.writeAll(bytes + framecodec::dataFrame(0xABCDEF)));
+    QTRY_VERIFY(collector->readings.size() > before && collector->readings.last() == 0xABCDEF);
+    collector->readings.removeLast();
 }
 
 void TestSerialMsg::checksumAndBytes_data()
@@ -224,13 +249,19 @@ void TestSerialMsg::writesCommandWithChecksum()
 
 void TestSerialMsg::commandOnClosedPortIsDropped()
 {
-    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
+    QMetaObject::invokeMethod(msg, [this] {
+        msg->setDataModeSlot(false);
+        msg->sendSerialSlot("5A 1B 02 1B 1B ");
+    });
     sync();
     open();
     QCOMPARE(pty.readAtLeast(1, 200), QByteArray());
-    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 0D 02 0D 0D "); });
-    QCOMPARE(pty.readAtLeast(6, 3000),
-             framecodec::hexToBytes(framecodec::addCheckSum("5A 0D 02 0D 0D ")));
+    // Nor does it wait for an answer.
+    arrive(QByteArray::fromHex("5A9B02E70378"));
+    QCOMPARE(collector->acks, QStringList{});
+    command("5A 0D 02 0D 0D ");
+    arrive(QByteArray::fromHex("5A8D022A0046"));
+    QCOMPARE(collector->acks, QStringList{"8D:2A00"});
 }
 
 void TestSerialMsg::readingsArriveInOrder()
@@ -257,63 +288,100 @@ void TestSerialMsg::reopenKeepsOneReadyReadConnection()
     QTRY_COMPARE(collector->readings, (QVector<int>{1234, 99}));
 }
 
-void TestSerialMsg::commandDropsHalfAFrame()
+void TestSerialMsg::bytesBeforeACommandAreKept()
 {
     open();
     QVERIFY(pty.writeAll(QByteArray::fromHex("5CD2")));
     QTest::qWait(50);
     sync();
-    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
-    QCOMPARE(pty.readAtLeast(6, 3000).size(), 6);
+    command("5A 1B 02 1B 1B ");
     QVERIFY(pty.writeAll(QByteArray::fromHex("040029") + framecodec::dataFrame(5)));
-    QTRY_COMPARE(collector->readings, QVector<int>{5});
+    QTRY_COMPARE(collector->readings, (QVector<int>{1234, 5}));
 }
 
-void TestSerialMsg::acknowledgementInCommandMode()
+void TestSerialMsg::readingsAroundTheAnswerAreKept()
 {
     open();
-    setDataMode(false);
-    QVERIFY(pty.writeAll(framecodec::dataFrame(1) + QByteArray::fromHex("5A9B02E70378")));
-    QTRY_COMPARE(collector->acks, QStringList{"9B:E703"});
-    QCOMPARE(collector->readings, QVector<int>{});
+    command("5A 1B 02 1B 1B ");
+    QByteArray before;
+    QByteArray after;
+    QVector<int> expected;
+    for (int i = 0; i < 40; ++i) {
+        before += framecodec::dataFrame(quint32(i));
+        after += framecodec::dataFrame(quint32(100 + i));
+    }
+    for (int i = 0; i < 40; ++i)
+        expected << i;
+    for (int i = 0; i < 40; ++i)
+        expected << 100 + i;
+    QVERIFY(pty.writeAll(before + QByteArray::fromHex("5A9B02E70378") + after));
+    QTRY_COMPARE(collector->readings.size(), expected.size());
+    QCOMPARE(collector->readings, expected);
+    QCOMPARE(collector->acks, QStringList{"9B:E703"});
+}
+
+void TestSerialMsg::onlyTheAwaitedAnswerEndsTheWait()
+{
+    open();
+    command("5A 0A 02 00 00 "); // standby, answered by 8A
+    // Well-formed answers to other commands, as a stream's bytes can hold by chance.
+    arrive(QByteArray::fromHex("5A9B02E70378") + QByteArray::fromHex("5A8B02E70388"));
+    QCOMPARE(collector->acks, QStringList{});
+    arrive(QByteArray::fromHex("5A8A02000073"));
+    QCOMPARE(collector->acks, QStringList{"8A:0000"});
+    // The wait is over: a second one is not an answer.
     setDataMode(true);
-    QVERIFY(pty.writeAll(framecodec::dataFrame(2)));
-    QTRY_COMPARE(collector->readings, QVector<int>{2});
+    arrive(QByteArray::fromHex("5A8A02000073"));
+    QCOMPARE(collector->acks, QStringList{"8A:0000"});
+}
+
+void TestSerialMsg::twoCommandsGetBothAnswers_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("in order") << QStringList{"5A9B02E70378", "5A8D022A0046"}
+                              << QStringList{"9B:E703", "8D:2A00"};
+    QTest::newRow("second first") << QStringList{"5A8D022A0046", "5A9B02E70378"}
+                                  << QStringList{"8D:2A00", "9B:E703"};
+}
+
+void TestSerialMsg::twoCommandsGetBothAnswers()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, expected);
+    open();
+    command("5A 1B 02 1B 1B ");
+    command("5A 0D 02 0D 0D ");
+    arrive(QByteArray::fromHex(answers.at(0).toLatin1()));
+    // The window turns back to readings on each answer it handles.
+    setDataMode(true);
+    arrive(QByteArray::fromHex(answers.at(1).toLatin1()));
+    QCOMPARE(collector->acks, expected);
 }
 
 void TestSerialMsg::answerGetsAFullSecondFromTheCommand()
 {
-    // Command mode begins late in what would be a free-running timer's second; the answer,
+    // The command comes late in what would be a free-running timer's second; the answer,
     // 600 ms after the command, must still be taken.
     open();
     QTest::qWait(800);
-    setDataMode(false);
+    command("5A 1B 02 1B 1B ");
     QTest::qWait(600);
     QVERIFY(pty.writeAll(QByteArray::fromHex("5A9B02E70378")));
     QTRY_COMPARE(collector->acks, QStringList{"9B:E703"});
 }
 
-void TestSerialMsg::fallsBackToDataModeWithoutAnswer()
+void TestSerialMsg::answerAfterTheWaitIsIgnored()
 {
     open();
-    setDataMode(false);
-    QElapsedTimer clock;
-    clock.start();
-    // Keep the sensor streaming; readings reappear once the worker gives up on the answer.
-    while (collector->readings.isEmpty() && clock.elapsed() < 3000) {
-        QVERIFY(pty.writeAll(framecodec::dataFrame(42)));
-        QTest::qWait(20);
-    }
-    QVERIFY(!collector->readings.isEmpty());
-    QVERIFY2(clock.elapsed() >= 900, "data mode came back before the second was over");
-}
-
-void TestSerialMsg::modeChangeOnClosedPortIsIgnored()
-{
-    setDataMode(false);
-    open();
-    QVERIFY(pty.writeAll(framecodec::dataFrame(8)));
-    QTRY_COMPARE(collector->readings, QVector<int>{8});
+    command("5A 1B 02 1B 1B ");
+    QTest::qWait(1200);
+    arrive(QByteArray::fromHex("5A9B02E70378"));
+    QCOMPARE(collector->acks, QStringList{});
+    // The next command waits afresh.
+    command("5A 1B 02 1B 1B ");
+    arrive(QByteArray::fromHex("5A9B02E70378"));
+    QCOMPARE(collector->acks, QStringList{"9B:E703"});
 }
 
 void TestSerialMsg::vanishedDeviceIsReportedOnce()
