@@ -6,6 +6,9 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #endif
@@ -14,6 +17,25 @@ Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
 
 namespace {
 constexpr int answerWaitMs = 1000;
+
+// Line parameters the port can really take. QSerialPort accepts any value and quietly uses a
+// default for one the system cannot set (termios has no 1.5 stop bits), so the worker checks.
+constexpr int dataBitsChoices[] = {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7,
+                                   QSerialPort::Data8};
+constexpr int parityChoices[] = {QSerialPort::NoParity, QSerialPort::EvenParity,
+                                 QSerialPort::OddParity, QSerialPort::SpaceParity,
+                                 QSerialPort::MarkParity};
+#ifdef Q_OS_UNIX
+constexpr int stopBitsChoices[] = {QSerialPort::OneStop, QSerialPort::TwoStop};
+#else
+constexpr int stopBitsChoices[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
+                                   QSerialPort::TwoStop};
+#endif
+
+template <typename Choices> bool isChoice(const Choices &choices, int value)
+{
+    return std::find(std::begin(choices), std::end(choices), value) != std::end(choices);
+}
 
 // The code that answers a command: its command byte with bit 7 set.
 QString answerCodeOf(const QString &commandText)
@@ -134,20 +156,71 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
         return;
     }
     serialDevice->setPortName(serialPort);
-    serialDevice->setBaudRate(baud, QSerialPort::AllDirections);
-    serialDevice->setDataBits(QSerialPort::DataBits(DataBits));
-    serialDevice->setParity(QSerialPort::Parity(Parity));
-    serialDevice->setStopBits(QSerialPort::StopBits(StopBits));
-    serialDevice->setFlowControl(QSerialPort::NoFlowControl);
     qCDebug(lcSerial).noquote() << "<SerialMsg::connect_serial_slot> port name: " + serialPort +
                                        " baudRate: " + QString::number(baud);
-    if (serialDevice->open(QIODevice::ReadWrite)) {
+    // Settings on a closed port are only stored and always succeed; on the open port each one
+    // reaches the device and says whether it took.
+    bool opened = serialDevice->open(QIODevice::ReadWrite);
+    if (opened) {
+        const QString refused = refusedLineSetting(baud, DataBits, Parity, StopBits);
+        if (!refused.isEmpty()) {
+            qCDebug(lcSerial).noquote()
+                << "<SerialMsg::connect_serial_slot> line setting refused: " + refused;
+            serialDevice->close();
+            serialDevice->clearError();
+            opened = false;
+        }
+    }
+    if (opened) {
         qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open success!";
         emit sendLinkRes_signal(QStringLiteral("open"), true);
     } else {
         qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open error";
         emit sendLinkRes_signal(QStringLiteral("open"), false);
     }
+}
+
+QString SerialMsg::refusedLineSetting(int baud, int dataBits, int parity, int stopBits)
+{
+    QSerialPort *port = serialDevice;
+    const struct
+    {
+        const char *name;
+        int value;
+        bool choice; // a value this platform can set; only those are handed to the port
+        std::function<bool()> apply;
+    } settings[] = {
+        {"baud rate", baud, true,
+         [=] {
+             return port->setBaudRate(baud, QSerialPort::AllDirections);
+         }},
+        {"data bits", dataBits, isChoice(dataBitsChoices, dataBits),
+         [=] {
+             return port->setDataBits(QSerialPort::DataBits(dataBits));
+         }},
+        {"parity", parity, isChoice(parityChoices, parity),
+         [=] {
+             return port->setParity(QSerialPort::Parity(parity));
+         }},
+        {"stop bits", stopBits, isChoice(stopBitsChoices, stopBits),
+         [=] {
+             return port->setStopBits(QSerialPort::StopBits(stopBits));
+         }},
+        {"flow control", QSerialPort::NoFlowControl, true,
+         [=] {
+             return port->setFlowControl(QSerialPort::NoFlowControl);
+         }},
+    };
+    for (const auto &setting : settings) {
+        if (!setting.choice || !setting.apply()) {
+            QString refused =
+                QStringLiteral("%1 %2").arg(QLatin1String(setting.name)).arg(setting.value);
+            if (port->error() != QSerialPort::NoError)
+                refused += QStringLiteral(" (%1)").arg(port->errorString());
+            return refused;
+        }
+    }
+    return {};
 }
 
 void SerialMsg::sendSerialSlot(QString sendCmdStr)

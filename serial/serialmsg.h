@@ -45,6 +45,9 @@ private:
     friend struct ReceiverSink;
     void portErrorSlot(QSerialPort::SerialPortError error);
     void dropLink();
+    // Applies the line parameters to the open port; the name of the first one it refuses, or
+    // an empty string.
+    QString refusedLineSetting(int baud, int dataBits, int parity, int stopBits);
     void answerArrived(const QString &code, const QString &data);
     void endWait();
 

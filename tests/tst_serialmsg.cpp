@@ -3,8 +3,12 @@
 #include "serialmsg.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QSerialPort>
 #include <QThread>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +35,53 @@ public:
     }
 };
 
+// Collects the debug lines of one logging category, whichever thread writes them, while it
+// lives; the test environment keeps the category quiet otherwise.
+class LogCapture
+{
+public:
+    explicit LogCapture(const char *category)
+    {
+        name = category;
+        lines.clear();
+        previousFilter = QLoggingCategory::installFilter(filter);
+        previousHandler = qInstallMessageHandler(handler);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::installFilter(previousFilter);
+        previousFilter = nullptr;
+    }
+    static QStringList captured()
+    {
+        QMutexLocker lock(&mutex);
+        return lines;
+    }
+
+private:
+    static void filter(QLoggingCategory *category)
+    {
+        if (previousFilter) // null while the filter is being installed
+            previousFilter(category);
+        if (qstrcmp(category->categoryName(), name) == 0)
+            category->setEnabled(QtDebugMsg, true);
+    }
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtDebugMsg && qstrcmp(context.category, name) == 0) {
+            QMutexLocker lock(&mutex);
+            lines << text;
+        }
+    }
+
+    static inline const char *name = nullptr;
+    static inline QStringList lines;
+    static inline QMutex mutex;
+    static inline QLoggingCategory::CategoryFilter previousFilter = nullptr;
+    static inline QtMessageHandler previousHandler = nullptr;
+};
+
 } // namespace
 
 // The worker on its own thread, talking to a real pseudo-terminal through QSerialPort.
@@ -50,6 +101,8 @@ private slots:
 
     void openAndClose();
     void failedOpen();
+    void refusedLineSettingFailsTheOpen_data();
+    void refusedLineSettingFailsTheOpen();
     void closeOfNeverOpenedPort();
     void writesCommandWithChecksum();
     void commandOnClosedPortIsDropped();
@@ -232,6 +285,58 @@ void TestSerialMsg::failedOpen()
     QTRY_COMPARE(collector->linkResults, QStringList{"open:failed"});
     QMetaObject::invokeMethod(msg, [this] { msg->connectSerialSlot({}, 9600, 8, 0, 1, true); });
     QTRY_COMPARE(collector->linkResults, (QStringList{"open:failed", "open:failed"}));
+}
+
+void TestSerialMsg::refusedLineSettingFailsTheOpen_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<QString>("refused");
+#ifdef Q_OS_UNIX
+    QTest::newRow("1.5 stop bits") << 115200 << 8 << 0 << 3 << "stop bits 3";
+#endif
+    QTest::newRow("baud rate 0") << 0 << 8 << 0 << 1 << "baud rate 0";
+    QTest::newRow("9 data bits") << 115200 << 9 << 0 << 1 << "data bits 9";
+    QTest::newRow("parity 1") << 115200 << 8 << 1 << 1 << "parity 1";
+    QTest::newRow("stop bits 7") << 115200 << 8 << 0 << 7 << "stop bits 7";
+}
+
+void TestSerialMsg::refusedLineSettingFailsTheOpen()
+{
+    QFETCH(int, baud);
+    QFETCH(int, dataBits);
+    QFETCH(int, parity);
+    QFETCH(int, stopBits);
+    QFETCH(QString, refused);
+    const QString line = "<SerialMsg::connect_serial_slot> line setting refused: " + refused;
+    QStringList log;
+    {
+        LogCapture capture("lx40k.serial");
+        QMetaObject::invokeMethod(msg, [=] {
+            msg->connectSerialSlot(pty.slavePath(), baud, dataBits, parity, stopBits, true);
+        });
+        QTRY_COMPARE(collector->linkResults, QStringList{"open:failed"});
+        log = LogCapture::captured();
+    }
+    QVERIFY2(std::any_of(log.cbegin(), log.cend(),
+                         [&line](const QString &text) { return text.startsWith(line); }),
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(log.contains("<SerialMsg::connect_serial_slot> serial open error"));
+
+    // The port is closed: nothing is written, and another program can take it.
+    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
+    sync();
+    QCOMPARE(pty.readAtLeast(1, 200), QByteArray());
+    {
+        QSerialPort other;
+        other.setPortName(pty.slavePath());
+        QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
+    }
+    // A good line opens on the same worker.
+    collector->linkResults.clear();
+    open();
 }
 
 void TestSerialMsg::closeOfNeverOpenedPort()
