@@ -14,6 +14,7 @@
 #endif
 
 Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
+Q_LOGGING_CATEGORY(lcSerialData, "lx40k.serial.data", QtWarningMsg)
 
 namespace {
 constexpr int answerWaitMs = 1000;
@@ -71,10 +72,11 @@ struct ReceiverSink
     void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
                      bool dataFrame)
     {
-        qCDebug(lcSerial).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
+        const QLoggingCategory &category = dataFrame ? lcSerialData() : lcSerial();
+        qCDebug(category).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
                                     << " Check sum: " << check.received;
         if (dataFrame)
-            qCDebug(lcSerial).noquote()
+            qCDebug(lcSerialData).noquote()
                 << "和校验失败,singleData =" << QString::fromLatin1(frameText, length);
     }
 };
@@ -126,8 +128,9 @@ void SerialMsg::readSerialDataSlot()
     if (!serialDevice)
         return;
     const QByteArray bytes = serialDevice->readAll();
-    if (lcSerial().isDebugEnabled())
-        qCDebug(lcSerial).noquote() << " temp = " + QString::fromLatin1(bytes.toHex().toUpper());
+    if (lcSerialData().isDebugEnabled())
+        qCDebug(lcSerialData).noquote()
+            << " temp = " + QString::fromLatin1(bytes.toHex().toUpper());
     if (bytes.isEmpty())
         return;
     rxBuffer.append(bytes.toHex().toUpper());

@@ -9,7 +9,11 @@
 
 class QTimer;
 
+// Link, command and error lines.
 Q_DECLARE_LOGGING_CATEGORY(lcSerial)
+// One line per arrival and per damaged data frame: off unless asked for, as it runs at the
+// line rate.
+Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 
 // Owns the serial port on its own thread: opens and closes it, writes commands with their
 // checksum and cuts the incoming bytes into readings and acknowledgements. Readings are passed

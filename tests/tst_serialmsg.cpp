@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QSerialPort>
 #include <QThread>
 #include <QtTest>
@@ -116,6 +117,8 @@ private slots:
     void answerGetsAFullSecondFromTheCommand();
     void answerAfterTheWaitIsIgnored();
     void vanishedDeviceIsReportedOnce();
+    void detailLogIsOffByDefault_data();
+    void detailLogIsOffByDefault();
 
 private:
     void open();
@@ -503,6 +506,38 @@ void TestSerialMsg::vanishedDeviceIsReportedOnce()
     open();
     QVERIFY(pty.writeAll(framecodec::dataFrame(4)));
     QTRY_COMPARE(collector->readings, (QVector<int>{3, 4}));
+}
+
+void TestSerialMsg::detailLogIsOffByDefault_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("detail");
+    QTest::newRow("no rules") << "" << false;
+    QTest::newRow("detail asked for") << "lx40k.serial.data.debug=true" << true;
+}
+
+// Link and command lines are logged as they come; a line per arrival or damaged reading only
+// when asked for. Run apart, as the environment of the tests silences the log.
+void TestSerialMsg::detailLogIsOffByDefault()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, detail);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_LOGGING_RULES");
+    if (!rules.isEmpty())
+        environment.insert("QT_LOGGING_RULES", rules);
+    QProcess helper;
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationDirPath() + "/lx40k-serialloghelper", QStringList());
+    QVERIFY2(helper.waitForFinished(20000), qPrintable(helper.errorString()));
+    const QString log = QString::fromUtf8(helper.readAllStandardError());
+    QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+             qPrintable(log));
+    QVERIFY2(log.contains("<SerialMsg::connect_serial_slot> serial open success!"),
+             qPrintable(log));
+    QVERIFY2(log.contains("发送的原始数据为：5A 1B 02 1B 1B AC    len=6"), qPrintable(log));
+    QCOMPARE(log.contains(" temp = "), detail);
+    QCOMPARE(log.contains("和校验失败,singleData ="), detail);
 }
 
 QTEST_GUILESS_MAIN(TestSerialMsg)
