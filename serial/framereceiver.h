@@ -37,25 +37,26 @@ struct AnswerLengths
 };
 
 constexpr AnswerLengths answerLengths[] = {
-    {0x86, 2, 2}, // baud rate set, echo
-    {0x8A, 2, 2}, // standby / work mode, state
-    {0x8B, 2, 2}, // divider set, echo
+    {0x86, 2, 2}, // baud rate set, echoed
+    {0x8A, 2, 2}, // standby or work mode, state
+    {0x8B, 2, 2}, // divider set, echoed
     {0x8C, 2, 2}, // red laser, state
     {0x8D, 2, 8}, // serial number read
     {0x96, 2, 8}, // software version read
     {0x9B, 2, 8}, // divider read
-    {0xB0, 2, 2}, // 4-20mA on/off, polarity
-    {0xB1, 2, 2}, //
-    {0xB2, 4, 4}, // 4-20mA window set, read: min and max
-    {0xB3, 4, 4}, //
-    {0xC0, 2, 2}, // PNP, as 4-20mA
-    {0xC1, 2, 2}, //
-    {0xC2, 4, 4}, //
-    {0xC3, 4, 4}, //
-    {0xD0, 2, 2}, // NPN, as 4-20mA
-    {0xD1, 2, 2}, //
-    {0xD2, 4, 4}, //
-    {0xD3, 4, 4}, //
+    // Per output (4-20mA, PNP, NPN): on/off and polarity states, window set and read.
+    {0xB0, 2, 2},
+    {0xB1, 2, 2},
+    {0xB2, 4, 4},
+    {0xB3, 4, 4},
+    {0xC0, 2, 2},
+    {0xC1, 2, 2},
+    {0xC2, 4, 4},
+    {0xC3, 4, 4},
+    {0xD0, 2, 2},
+    {0xD1, 2, 2},
+    {0xD2, 4, 4},
+    {0xD3, 4, 4},
 };
 
 constexpr bool isAnswerHead(int code, int payloadBytes)
