@@ -1,5 +1,5 @@
-// Receiver throughput: bursts of one frame, 4 KiB and 1 MiB in data and command mode, through
-// the same path as an arrival on the port (bytes to hex text, cut, hand out).
+// Receiver throughput: bursts of one frame, 4 KiB and 1 MiB of data frames or of answers,
+// through the same path as an arrival on the port (bytes to hex text, cut, hand out).
 #include "framecodec.h"
 #include "framereceiver.h"
 
@@ -31,11 +31,11 @@ struct CountingSink
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
 
-QByteArray burst(bool dataMode, int bytes, int *frames)
+QByteArray burst(bool dataFrames, int bytes, int *frames)
 {
     QByteArray line;
     *frames = 0;
-    const QByteArray one = dataMode
+    const QByteArray one = dataFrames
                                ? framecodec::dataFrame(1234)
                                : framecodec::commandFrame(0xB3, QByteArray::fromHex("64001027"));
     while (line.size() + one.size() <= qMax(bytes, one.size())) {
@@ -46,7 +46,7 @@ QByteArray burst(bool dataMode, int bytes, int *frames)
 }
 
 // Nanoseconds per frame: the best of several rounds, each long enough to be measured.
-double nsPerFrame(bool dataMode, const QByteArray &line, int frames, qint64 *guard)
+double nsPerFrame(const QByteArray &line, int frames, qint64 *guard)
 {
     double best = 1e18;
     for (int round = 0; round < 5; ++round) {
@@ -58,7 +58,7 @@ double nsPerFrame(bool dataMode, const QByteArray &line, int frames, qint64 *gua
             QByteArray buffer;
             buffer.append(line.toHex().toUpper());
             CountingSink sink;
-            framereceiver::cutFrames(buffer, dataMode, sink);
+            framereceiver::cutFrames(buffer, sink);
             handled += sink.readings + sink.acks;
             *guard += sink.checksum;
             ++repeats;
@@ -76,26 +76,26 @@ int main()
 {
     std::printf("receiver: frames per second by burst size (line rate %.0f frames/s)\n",
                 lineRateFramesPerSecond);
-    std::printf("%-8s %-8s %10s %12s %14s %10s\n", "mode", "burst", "frames", "ns/frame",
+    std::printf("%-8s %-8s %10s %12s %14s %10s\n", "kind", "burst", "frames", "ns/frame",
                 "frames/s", "x line");
     qint64 guard = 0;
-    for (bool dataMode : {true, false}) {
+    for (bool dataFrames : {true, false}) {
         double at4k = 0;
         double at1m = 0;
         for (int size : {1, 4096, 1 << 20}) {
             int frames = 0;
-            const QByteArray line = burst(dataMode, size, &frames);
-            const double ns = nsPerFrame(dataMode, line, frames, &guard);
+            const QByteArray line = burst(dataFrames, size, &frames);
+            const double ns = nsPerFrame(line, frames, &guard);
             const double perSecond = 1e9 / ns;
             const char *label = size == 1 ? "1 frame" : size == 4096 ? "4 KiB" : "1 MiB";
-            std::printf("%-8s %-8s %10d %12.1f %14.0f %10.0f\n", dataMode ? "data" : "command",
+            std::printf("%-8s %-8s %10d %12.1f %14.0f %10.0f\n", dataFrames ? "data" : "answer",
                         label, frames, ns, perSecond, perSecond / lineRateFramesPerSecond);
             if (size == 4096)
                 at4k = ns;
             if (size == 1 << 20)
                 at1m = ns;
         }
-        std::printf("%-8s per-frame cost 1 MiB / 4 KiB: %.2f\n", dataMode ? "data" : "command",
+        std::printf("%-8s per-frame cost 1 MiB / 4 KiB: %.2f\n", dataFrames ? "data" : "answer",
                     at1m / at4k);
     }
     std::fprintf(stderr, "(guard %lld)\n", guard);

@@ -6,14 +6,46 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #endif
 
 Q_LOGGING_CATEGORY(lcSerial, "lx40k.serial")
+Q_LOGGING_CATEGORY(lcSerialData, "lx40k.serial.data", QtWarningMsg)
 
 namespace {
 constexpr int answerWaitMs = 1000;
+
+// Line parameters the port can really take. QSerialPort accepts any value and quietly uses a
+// default for one the system cannot set (termios has no 1.5 stop bits), so the worker checks.
+constexpr int dataBitsChoices[] = {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7,
+                                   QSerialPort::Data8};
+constexpr int parityChoices[] = {QSerialPort::NoParity, QSerialPort::EvenParity,
+                                 QSerialPort::OddParity, QSerialPort::SpaceParity,
+                                 QSerialPort::MarkParity};
+#ifdef Q_OS_UNIX
+constexpr int stopBitsChoices[] = {QSerialPort::OneStop, QSerialPort::TwoStop};
+#else
+constexpr int stopBitsChoices[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
+                                   QSerialPort::TwoStop};
+#endif
+
+template <typename Choices> bool isChoice(const Choices &choices, int value)
+{
+    return std::find(std::begin(choices), std::end(choices), value) != std::end(choices);
+}
+
+// The code that answers a command: its command byte with bit 7 set.
+QString answerCodeOf(const QString &commandText)
+{
+    QString compact = commandText;
+    compact.remove(QLatin1Char(' '));
+    const int code = framecodec::hexPairAt(compact, 2) | 0x80;
+    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+}
 
 // A read error is a loss only when the line is hung up; on POSIX the descriptor says so.
 bool lineHungUp(QSerialPort *port)
@@ -35,15 +67,16 @@ struct ReceiverSink
     void reading(int distance) { emit msg->getData_signal(distance); }
     void acknowledgement(const QString &code, const QString &data)
     {
-        emit msg->ackMainMsg_signal(code, data);
+        msg->answerArrived(code, data);
     }
     void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
-                     bool dataMode)
+                     bool dataFrame)
     {
-        qCDebug(lcSerial).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
+        const QLoggingCategory &category = dataFrame ? lcSerialData() : lcSerial();
+        qCDebug(category).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
                                     << " Check sum: " << check.received;
-        if (dataMode)
-            qCDebug(lcSerial).noquote()
+        if (dataFrame)
+            qCDebug(lcSerialData).noquote()
                 << "和校验失败,singleData =" << QString::fromLatin1(frameText, length);
     }
 };
@@ -95,13 +128,14 @@ void SerialMsg::readSerialDataSlot()
     if (!serialDevice)
         return;
     const QByteArray bytes = serialDevice->readAll();
-    if (lcSerial().isDebugEnabled())
-        qCDebug(lcSerial).noquote() << " temp = " + QString::fromLatin1(bytes.toHex().toUpper());
+    if (lcSerialData().isDebugEnabled())
+        qCDebug(lcSerialData).noquote()
+            << " temp = " + QString::fromLatin1(bytes.toHex().toUpper());
     if (bytes.isEmpty())
         return;
     rxBuffer.append(bytes.toHex().toUpper());
     ReceiverSink sink{this};
-    framereceiver::cutFrames(rxBuffer, dataMode, sink);
+    framereceiver::cutFrames(rxBuffer, sink);
     rxLength = rxBuffer.size();
 }
 
@@ -121,17 +155,26 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
         emit sendLinkRes_signal(QStringLiteral("close"), true);
         rxBuffer.clear();
         rxLength = 0;
+        endWait();
         return;
     }
     serialDevice->setPortName(serialPort);
-    serialDevice->setBaudRate(baud, QSerialPort::AllDirections);
-    serialDevice->setDataBits(QSerialPort::DataBits(DataBits));
-    serialDevice->setParity(QSerialPort::Parity(Parity));
-    serialDevice->setStopBits(QSerialPort::StopBits(StopBits));
-    serialDevice->setFlowControl(QSerialPort::NoFlowControl);
     qCDebug(lcSerial).noquote() << "<SerialMsg::connect_serial_slot> port name: " + serialPort +
                                        " baudRate: " + QString::number(baud);
-    if (serialDevice->open(QIODevice::ReadWrite)) {
+    // Settings on a closed port are only stored and always succeed; on the open port each one
+    // reaches the device and says whether it took.
+    bool opened = serialDevice->open(QIODevice::ReadWrite);
+    if (opened) {
+        const QString refused = refusedLineSetting(baud, DataBits, Parity, StopBits);
+        if (!refused.isEmpty()) {
+            qCDebug(lcSerial).noquote()
+                << "<SerialMsg::connect_serial_slot> line setting refused: " + refused;
+            serialDevice->close();
+            serialDevice->clearError();
+            opened = false;
+        }
+    }
+    if (opened) {
         qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open success!";
         emit sendLinkRes_signal(QStringLiteral("open"), true);
     } else {
@@ -140,15 +183,59 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
     }
 }
 
+QString SerialMsg::refusedLineSetting(int baud, int dataBits, int parity, int stopBits)
+{
+    QSerialPort *port = serialDevice;
+    const struct
+    {
+        const char *name;
+        int value;
+        bool choice; // a value this platform can set; only those are handed to the port
+        std::function<bool()> apply;
+    } settings[] = {
+        {"baud rate", baud, true,
+         [=] {
+             return port->setBaudRate(baud, QSerialPort::AllDirections);
+         }},
+        {"data bits", dataBits, isChoice(dataBitsChoices, dataBits),
+         [=] {
+             return port->setDataBits(QSerialPort::DataBits(dataBits));
+         }},
+        {"parity", parity, isChoice(parityChoices, parity),
+         [=] {
+             return port->setParity(QSerialPort::Parity(parity));
+         }},
+        {"stop bits", stopBits, isChoice(stopBitsChoices, stopBits),
+         [=] {
+             return port->setStopBits(QSerialPort::StopBits(stopBits));
+         }},
+        {"flow control", QSerialPort::NoFlowControl, true,
+         [=] {
+             return port->setFlowControl(QSerialPort::NoFlowControl);
+         }},
+    };
+    for (const auto &setting : settings) {
+        if (!setting.choice || !setting.apply()) {
+            QString refused =
+                QStringLiteral("%1 %2").arg(QLatin1String(setting.name)).arg(setting.value);
+            if (port->error() != QSerialPort::NoError)
+                refused += QStringLiteral(" (%1)").arg(port->errorString());
+            return refused;
+        }
+    }
+    return {};
+}
+
 void SerialMsg::sendSerialSlot(QString sendCmdStr)
 {
     const QString text = addCheckSum(sendCmdStr);
     const QByteArray bytes = hexToBytes(text);
     if (serialDevice && serialDevice->isWritable()) {
-        rxLength = 0;
-        rxBuffer.clear();
         serialDevice->write(bytes);
         serialDevice->flush();
+        awaitedAnswers << answerCodeOf(text);
+        dataMode = false;
+        waitTimer->start();
     } else {
         qCDebug(lcSerial) << "<SerialMsg/sendSerialSlot> can not write right now. ";
     }
@@ -158,17 +245,42 @@ void SerialMsg::setDataModeSlot(bool isDataOn)
 {
     if (!serialDevice || !serialDevice->isOpen())
         return;
-    dataMode = isDataOn;
-    if (dataMode)
-        waitTimer->stop();
-    else
+    if (!isDataOn) {
+        dataMode = false;
         waitTimer->start();
+    } else if (awaitedAnswers.isEmpty()) {
+        // With a second command still unanswered the wait goes on.
+        endWait();
+    }
 }
 
 void SerialMsg::waitForTimerSlot()
 {
-    if (!dataMode)
-        dataMode = true;
+    if (!awaitedAnswers.isEmpty())
+        qCDebug(lcSerial).noquote()
+            << "<SerialMsg/waitForTimerSlot> no answer: " + awaitedAnswers.join(QLatin1Char(' '));
+    endWait();
+}
+
+void SerialMsg::answerArrived(const QString &code, const QString &data)
+{
+    const int index = awaitedAnswers.indexOf(code);
+    if (index < 0) {
+        qCDebug(lcSerial).noquote()
+            << "<SerialMsg/readSerialDataSlot> answer not awaited, ignored: " + code + " " + data;
+        return;
+    }
+    awaitedAnswers.removeAt(index);
+    emit ackMainMsg_signal(code, data);
+    if (awaitedAnswers.isEmpty())
+        endWait();
+}
+
+void SerialMsg::endWait()
+{
+    awaitedAnswers.clear();
+    dataMode = true;
+    waitTimer->stop();
 }
 
 void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
@@ -199,7 +311,6 @@ void SerialMsg::dropLink()
     serialDevice->clearError();
     rxBuffer.clear();
     rxLength = 0;
-    dataMode = true;
-    waitTimer->stop();
+    endWait();
     emit linkLost_signal();
 }

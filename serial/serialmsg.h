@@ -5,14 +5,19 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 class QTimer;
 
+// Link, command and error lines.
 Q_DECLARE_LOGGING_CATEGORY(lcSerial)
+// One line per arrival and per damaged data frame: off unless asked for, as it runs at the
+// line rate.
+Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 
 // Owns the serial port on its own thread: opens and closes it, writes commands with their
-// checksum and cuts the incoming bytes into readings (data mode) or acknowledgements
-// (command mode).
+// checksum and cuts the incoming bytes into readings and acknowledgements. Readings are passed
+// on at all times; an acknowledgement only while a command written here awaits its code.
 class SerialMsg : public QObject
 {
     Q_OBJECT
@@ -44,13 +49,21 @@ private:
     friend struct ReceiverSink;
     void portErrorSlot(QSerialPort::SerialPortError error);
     void dropLink();
+    // Applies the line parameters to the open port; the name of the first one it refuses, or
+    // an empty string.
+    QString refusedLineSetting(int baud, int dataBits, int parity, int stopBits);
+    void answerArrived(const QString &code, const QString &data);
+    void endWait();
 
     QSerialPort *serialDevice;
     int rxLength;
     QByteArray rxBuffer;
+    // True while no answer is awaited.
     bool dataMode;
+    // Answer codes of the commands written and not answered yet, oldest first.
+    QStringList awaitedAnswers;
     // A loss was seen and its close is queued; an open or close request in between supersedes it.
     bool linkLossPending;
-    // Single shot, restarted whenever command mode begins: an answer gets a full second.
+    // Single shot, restarted with every command: an answer gets a full second.
     QTimer *waitTimer;
 };

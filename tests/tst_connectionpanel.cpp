@@ -168,15 +168,17 @@ private slots:
         QSignalSpy requests(window.data(), &Widget::connectSerial_signal);
         button("openPortBtn")->click();
         QTRY_COMPARE(answers, 1);
-        // Whatever the platform makes of the line (POSIX has no 1.5 stop bits), the codes
-        // are the serial library's.
+        // Whether the port takes the line or not (below), the codes are the serial library's.
         QCOMPARE(requests.count(), 1);
         const QList<QVariant> open = requests.takeFirst();
         QCOMPARE(open.at(2).toInt(), dataBits);
         QCOMPARE(open.at(3).toInt(), parity);
         QCOMPARE(open.at(4).toInt(), stopBits);
-        if (!WidgetProbe::isSerialOpen(*window))
+        if (!WidgetProbe::isSerialOpen(*window)) {
+            QVERIFY(boxes.waitForBoxes(1));
+            QCOMPARE(boxes.boxes.at(0).text, openFailedText);
             return;
+        }
         button("closePortBtn")->click();
         QCOMPARE(requests.count(), 1);
         const QList<QVariant> close = requests.takeFirst();
@@ -186,6 +188,44 @@ private slots:
         QCOMPARE(close.at(5).toBool(), false);
         QTRY_COMPARE(answers, 2);
         verifyClosed();
+    }
+
+    void lineThePortCannotTakeFailsTheOpen_data()
+    {
+        QTest::addColumn<QString>("stopBitsText");
+        QTest::addColumn<QString>("dataBitsText");
+#ifdef Q_OS_UNIX
+        QTest::newRow("1.5 stop bits (none in termios)") << "3"
+                                                         << "8";
+#endif
+        QTest::newRow("7 data bits (a pseudo-terminal keeps 8)") << "1"
+                                                                 << "7";
+    }
+    void lineThePortCannotTakeFailsTheOpen()
+    {
+        QFETCH(QString, stopBitsText);
+        QFETCH(QString, dataBitsText);
+        combo("stopBitsBox")->setCurrentText(stopBitsText);
+        combo("dataBitsBox")->setCurrentText(dataBitsText);
+        button("openPortBtn")->click();
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.boxes.at(0).title, openFailedTitle);
+        QCOMPARE(boxes.boxes.at(0).text, openFailedText);
+        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(answers, 1);
+        verifyClosed();
+        // The worker has let the port go.
+        QSerialPort other;
+        other.setPortName(device.slavePath());
+        QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
+        other.close();
+        // A line it takes opens as usual.
+        combo("stopBitsBox")->setCurrentText("1");
+        combo("dataBitsBox")->setCurrentText("8");
+        button("openPortBtn")->click();
+        QTRY_COMPARE(answers, 2);
+        verifyOpen();
+        QCOMPARE(boxes.boxes.size(), 1);
     }
 
     void openTwiceBeforeTheAnswer()
@@ -289,8 +329,14 @@ private slots:
     }
 
 private:
-    QPushButton *button(const char *name) { return window->findChild<QPushButton *>(name); }
-    QComboBox *combo(const char *name) { return window->findChild<QComboBox *>(name); }
+    QPushButton *button(const char *name)
+    {
+        return window->findChild<QPushButton *>(name);
+    }
+    QComboBox *combo(const char *name)
+    {
+        return window->findChild<QComboBox *>(name);
+    }
 
     QStringList portList()
     {
@@ -330,8 +376,14 @@ private:
             QCOMPARE(WidgetProbe::updateTimer(*window).interval(), 70);
         }
     }
-    void verifyOpen() { verifyArrangement(true); }
-    void verifyClosed() { verifyArrangement(false); }
+    void verifyOpen()
+    {
+        verifyArrangement(true);
+    }
+    void verifyClosed()
+    {
+        verifyArrangement(false);
+    }
 
     QTemporaryDir workDir;
     PtyMaster device;

@@ -425,8 +425,7 @@ void TestDeviceConfiguration::readBackWhatWasSet()
     QCOMPARE(state.labels.value(QStringLiteral("mAMinSetLabel")), QStringLiteral("Min"));
 }
 
-// A sensor that does not answer leaves the receiver waiting for at most a second; then the
-// readings flow again and the operator is told nothing.
+// A sensor that does not answer: the readings go on and the operator is told nothing.
 void TestDeviceConfiguration::noAnswerReturnsToReadings()
 {
     sim->setDropAnswersEvery(1);

@@ -119,7 +119,8 @@ private slots:
     void damagedStream_data();
     void damagedStream();
     void deviceVanishesAndComesBack();
-    void answerNeverComes();
+    void commandAmidTheStream_data();
+    void commandAmidTheStream();
     void answerThroughDamagedLine_data();
     void answerThroughDamagedLine();
     void saveFolderRemovedAndRecreated();
@@ -304,43 +305,44 @@ void TestFaults::deviceVanishesAndComesBack()
     QCOMPARE(boxes->boxes.size(), 1);
 }
 
-void TestFaults::answerNeverComes()
+void TestFaults::commandAmidTheStream_data()
 {
-    sim->setDropAnswersEvery(1);
+    QTest::addColumn<int>("dropAnswersEvery");
+    QTest::addColumn<int>("answerDelayMs");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("answer never comes") << 1 << 0 << QStringList{};
+    QTest::newRow("answer comes late") << 0 << 400 << QStringList{"分频因子读取成功"};
+}
+
+// A command and its wait take nothing from the readings: every one is counted and saved, those
+// around the answer (or the missing answer) included. The readings' bytes take every value, the
+// headers among them.
+void TestFaults::commandAmidTheStream()
+{
+    QFETCH(int, dropAnswersEvery);
+    QFETCH(int, answerDelayMs);
+    QFETCH(QStringList, texts);
+    sim->setDropAnswersEvery(dropAnswersEvery);
+    sim->setAnswerDelay(answerDelayMs);
     QSignalSpy commands(sim, &SimServer::commandReceived);
-    // Longer than the test runs; it is cut short once the readings are back. The worker goes
-    // back to the readings wherever the stream then is, so no frame holds a header byte.
-    const QVector<int> sent =
-        distinctReadings(300000, [](int, int reading) { return !holdsHeaderByte(reading, false); });
+    QSignalSpy finished(sim, &SimServer::streamFinished);
+    const QVector<int> sent = distinctReadings(9000);
     sim->setReadingSequence(sent);
     sim->setRate(3000);
     QTRY_VERIFY(received.size() > 1500);
     button("frequenceGetBtn")->click();
     QTRY_COMPARE(commands.count(), 1);
+    QVERIFY(finished.wait(30000));
 
-    // Readings that came while the answer was awaited are not counted; the stream is then taken
-    // up again: a reading from after the gap shows it.
-    auto unbroken = [&] {
-        int head = 0;
-        while (head < received.size() && received.at(head) == sent.at(head))
-            ++head;
-        return head;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(unbroken() < received.size(), 10000);
-    QSignalSpy finished(sim, &SimServer::streamFinished);
-    sim->setFrameLimit(1);
-    QVERIFY(finished.wait(10000));
-    const int total = int(sim->framesSent());
-    QTRY_COMPARE(received.last(), sent.at(total - 1));
-
-    // The stream up to the command, then everything from where the worker went back to it.
-    const int head = unbroken();
-    const int tail = received.size() - head;
-    COMPARE_READINGS(received.mid(head), sent.mid(total - tail, tail));
-    QTRY_COMPARE(counted(), qint64(received.size()));
-    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), received, 5000);
+    QTRY_COMPARE(received.size(), sent.size());
+    COMPARE_READINGS(received, sent);
+    QTRY_COMPARE(counted(), qint64(sent.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), sent, 5000);
     verifyLinkOpen(true);
-    QVERIFY(boxes->boxes.isEmpty());
+    QStringList shown;
+    for (const MessageBoxCatcher::Box &box : qAsConst(boxes->boxes))
+        shown << box.text;
+    QCOMPARE(shown, texts);
 }
 
 void TestFaults::answerThroughDamagedLine_data()

@@ -1,5 +1,7 @@
+#include "devicecommands.h"
 #include "framecodec.h"
 #include "framereceiver.h"
+#include "sensormodel.h"
 
 #include <QtTest>
 
@@ -48,61 +50,87 @@ private slots:
     void cutsFrames_data();
     void cutsFrames();
     void falseHeaderAcrossByteBoundaryIsNeverAFrame();
-    void everyByteSplitLosesNothing_data();
     void everyByteSplitLosesNothing();
-    void longestAcknowledgement();
+    void sensorAnswersToEveryCommandAreCut();
     void largeBurstIsCutInOneCall();
 };
 
 void TestFrameReceiver::cutsFrames_data()
 {
     QTest::addColumn<QStringList>("arrivals");
-    QTest::addColumn<bool>("dataMode");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("leftOver");
 
     const QString r1234 = "5C D2 04 00 29";
     const QString ack9B = "5A 9B 02 E7 03 78";
-    QTest::newRow("one data frame") << QStringList{r1234} << true << QStringList{"R:1234"} << "";
+    // 165 cm: the checksum is 0x5A, the answer header.
+    const QString r165 = "5C A5 00 00 5A";
+    const QString standby = "5A 8A 02 00 00 73";
+    QTest::newRow("one data frame") << QStringList{r1234} << QStringList{"R:1234"} << "";
     QTest::newRow("data frame in two pieces")
-        << QStringList{"5C D2", "04 00 29"} << true << QStringList{"R:1234"} << "";
+        << QStringList{"5C D2", "04 00 29"} << QStringList{"R:1234"} << "";
     QTest::newRow("three frames in one arrival")
-        << QStringList{r1234 + " 5C 01 00 00 FE 5C FF FF FF 02"} << true
+        << QStringList{r1234 + " 5C 01 00 00 FE 5C FF FF FF 02"}
         << QStringList{"R:1234", "R:1", "R:16777215"} << "";
     QTest::newRow("bad checksum then good frame, same arrival")
-        << QStringList{"5C D2 04 00 28 " + r1234} << true << QStringList{"R:1234"} << "";
+        << QStringList{"5C D2 04 00 28 " + r1234} << QStringList{"R:1234"} << "";
     QTest::newRow("noise before and between frames")
-        << QStringList{"01 02 03 " + r1234 + " 11 22 " + r1234} << true
-        << QStringList{"R:1234", "R:1234"} << "";
-    QTest::newRow("reading 0") << QStringList{"5C 00 00 00 FF"} << true << QStringList{"R:0"} << "";
-    QTest::newRow("fewer than four bytes wait")
-        << QStringList{"5C D2 04"} << true << QStringList{} << "5CD204";
-    QTest::newRow("incomplete frame waits after noise")
-        << QStringList{"01 02 03 04 5C D2"} << true << QStringList{} << "5CD2";
-    QTest::newRow("no header drops everything")
-        << QStringList{"01 02 03 04 05 06"} << true << QStringList{} << "";
-    QTest::newRow("acknowledgement in data mode is skipped")
-        << QStringList{ack9B + " " + r1234} << true << QStringList{"R:1234"} << "";
-
-    QTest::newRow("acknowledgement")
-        << QStringList{ack9B} << false << QStringList{"A:9B:E703"} << "";
-    QTest::newRow("acknowledgement without payload")
-        << QStringList{"5A 8B 00 74"} << false << QStringList{"A:8B:"} << "";
-    QTest::newRow("acknowledgement split in three")
-        << QStringList{"5A 9B", "02 E7", "03 78"} << false << QStringList{"A:9B:E703"} << "";
-    QTest::newRow("data frames before the answer are skipped")
-        << QStringList{r1234 + " " + r1234 + " " + ack9B} << false << QStringList{"A:9B:E703"}
+        << QStringList{"01 02 03 " + r1234 + " 11 22 " + r1234} << QStringList{"R:1234", "R:1234"}
         << "";
+    QTest::newRow("reading 0") << QStringList{"5C 00 00 00 FF"} << QStringList{"R:0"} << "";
+    QTest::newRow("fewer than four bytes wait")
+        << QStringList{"5C D2 04"} << QStringList{} << "5CD204";
+    QTest::newRow("incomplete frame waits after noise")
+        << QStringList{"01 02 03 04 5C D2"} << QStringList{} << "5CD2";
+    QTest::newRow("no header drops everything")
+        << QStringList{"01 02 03 04 05 06"} << QStringList{} << "";
+
+    QTest::newRow("answer") << QStringList{ack9B} << QStringList{"A:9B:E703"} << "";
+    QTest::newRow("answer split in three")
+        << QStringList{"5A 9B", "02 E7", "03 78"} << QStringList{"A:9B:E703"} << "";
+    QTest::newRow("answer head waits for its length")
+        << QStringList{"5A 9B"} << QStringList{} << "5A9B";
     QTest::newRow("bad answer then good answer, same arrival")
-        << QStringList{"5A 9B 02 E7 03 77 " + ack9B} << false << QStringList{"A:9B:E703"} << "";
-    QTest::newRow("data frames after the answer are dropped")
-        << QStringList{ack9B + " " + r1234} << false << QStringList{"A:9B:E703"} << "";
+        << QStringList{"5A 9B 02 E7 03 77 " + ack9B} << QStringList{"A:9B:E703"} << "";
+    QTest::newRow("read answer with spare bytes")
+        << QStringList{"5A 8D 04 2A 00 01 02 41"} << QStringList{"A:8D:2A000102"} << "";
+
+    // Readings and answers in one pass, in the order of the line.
+    QTest::newRow("readings before and after the answer")
+        << QStringList{r1234 + " " + r1234 + " " + ack9B + " " + r1234}
+        << QStringList{"R:1234", "R:1234", "A:9B:E703", "R:1234"} << "";
+    QStringList around;
+    for (int i = 0; i < 40; ++i)
+        around << "R:1234";
+    QTest::newRow("40 frames, answer, 40 frames in one arrival")
+        << QStringList{QString(r1234 + " ").repeated(40) + ack9B + " " +
+                       QString(r1234 + " ").repeated(40)}
+        << around + QStringList{"A:9B:E703"} + around << "";
+
+    // Lookalike headers lose one byte and the pass goes on.
+    QTest::newRow("165 cm, then the answer")
+        << QStringList{r165 + " " + standby} << QStringList{"R:165", "A:8A:0000"} << "";
+    QTest::newRow("165 cm stream around the answer, in pieces")
+        << QStringList{r165 + " " + r165, standby + " " + r165 + " 5C", "A5 00 00 5A"}
+        << QStringList{"R:165", "R:165", "A:8A:0000", "R:165", "R:165"} << "";
+    QTest::newRow("answer length its code cannot have")
+        << QStringList{"5A 8A 00 75 " + r1234 + " 5A B3 02 E7 03 60 " + r1234}
+        << QStringList{"R:1234", "R:1234"} << "";
+    QTest::newRow("read answer longer than the sensor sends")
+        << QStringList{"5A 8D 09 01 02 03 04 05 06 07 08 09 3C " + r1234} << QStringList{"R:1234"}
+        << "";
+    QTest::newRow("claimed length 255 holds nothing back")
+        << QStringList{"5A B3 FF " + r1234} << QStringList{"R:1234"} << "";
+    QTest::newRow("unknown answer code")
+        << QStringList{"5A 0B 02 E7 03 08 " + r1234} << QStringList{"R:1234"} << "";
+    // 5A 8A 02 19 5C FE is a well-formed answer, spread over two good data frames.
+    QTest::newRow("answer hidden across data frames")
+        << QStringList{"5C 5A 8A 02 19 5C FE 00 00 01"} << QStringList{"R:166490", "R:254"} << "";
 }
 
 void TestFrameReceiver::cutsFrames()
 {
     QFETCH(QStringList, arrivals);
-    QFETCH(bool, dataMode);
     QFETCH(QStringList, expected);
     QFETCH(QString, leftOver);
 
@@ -110,7 +138,7 @@ void TestFrameReceiver::cutsFrames()
     Recorder recorder;
     for (const QString &arrival : arrivals) {
         buffer.append(asBufferText(bytes(arrival)));
-        framereceiver::cutFrames(buffer, dataMode, recorder);
+        framereceiver::cutFrames(buffer, recorder);
     }
     QCOMPARE(recorder.events, expected);
     QCOMPARE(QString::fromLatin1(buffer), leftOver);
@@ -124,59 +152,60 @@ void TestFrameReceiver::falseHeaderAcrossByteBoundaryIsNeverAFrame()
 
     QByteArray buffer = asBufferText(line);
     Recorder recorder;
-    framereceiver::cutFrames(buffer, true, recorder);
+    framereceiver::cutFrames(buffer, recorder);
     QCOMPARE(recorder.events, QStringList{});
 
     // A real frame right behind it is still found.
     buffer = asBufferText(line + framecodec::dataFrame(77));
-    framereceiver::cutFrames(buffer, true, recorder);
+    framereceiver::cutFrames(buffer, recorder);
     QCOMPARE(recorder.events, QStringList{"R:77"});
-}
-
-void TestFrameReceiver::everyByteSplitLosesNothing_data()
-{
-    QTest::addColumn<bool>("dataMode");
-    QTest::newRow("data") << true;
-    QTest::newRow("command") << false;
 }
 
 void TestFrameReceiver::everyByteSplitLosesNothing()
 {
-    QFETCH(bool, dataMode);
+    // Readings and every answer code at its shortest and longest length, payload bytes and
+    // readings taking the header values too.
     QByteArray line;
     QStringList expected;
-    for (int i = 0; i < 50; ++i) {
-        if (dataMode) {
-            const int reading = i * 331 + 7;
-            line += framecodec::dataFrame(quint32(reading));
-            expected << QStringLiteral("R:%1").arg(reading);
-        } else {
-            const QByteArray payload(i % 7, char(0x40 + i));
-            line += framecodec::commandFrame(quint8(0x80 + i), payload);
-            expected << QStringLiteral("A:%1:%2").arg(
-                QString::number(0x80 + i, 16).toUpper(),
-                QString::fromLatin1(payload.toHex().toUpper()));
-        }
+    const int codes = int(std::size(framereceiver::answerLengths));
+    for (int i = 0; i < 4 * codes; ++i) {
+        const int reading = i * 331 + 0x5A5C;
+        line += framecodec::dataFrame(quint32(reading));
+        expected << QStringLiteral("R:%1").arg(reading);
+        const framereceiver::AnswerLengths &answer = framereceiver::answerLengths[i % codes];
+        const QByteArray payload(i < 2 * codes ? answer.minBytes : answer.maxBytes,
+                                 char(0x50 + i % 16));
+        line += framecodec::commandFrame(answer.code, payload);
+        expected << QStringLiteral("A:%1:%2").arg(QString::number(answer.code, 16).toUpper(),
+                                                  QString::fromLatin1(payload.toHex().toUpper()));
     }
     QByteArray buffer;
     Recorder recorder;
     for (char byte : line) {
         buffer.append(asBufferText(QByteArray(1, byte)));
-        framereceiver::cutFrames(buffer, dataMode, recorder);
+        framereceiver::cutFrames(buffer, recorder);
     }
     QCOMPARE(recorder.events, expected);
     QCOMPARE(recorder.badFrames, 0);
 }
 
-void TestFrameReceiver::longestAcknowledgement()
+void TestFrameReceiver::sensorAnswersToEveryCommandAreCut()
 {
-    const QByteArray payload(255, '\x11');
-    QByteArray buffer = asBufferText(framecodec::commandFrame(0xB3, payload));
-    QCOMPARE(buffer.size(), 518);
-    Recorder recorder;
-    framereceiver::cutFrames(buffer, false, recorder);
-    QCOMPARE(recorder.events.size(), 1);
-    QCOMPARE(recorder.events.first(), "A:B3:" + QString(510, QLatin1Char('1')));
+    // What the simulated sensor answers to each command of the catalogue is taken as the
+    // answer that command waits for.
+    const devicecommands::Input input{"115200", 999, "100", "10000"};
+    for (const devicecommands::Command &command : devicecommands::catalogue()) {
+        const QString text = devicecommands::prepare(command, input, 20500).text;
+        SensorModel sensor;
+        const QByteArray answer =
+            sensor.answer(framecodec::hexToBytes(framecodec::addCheckSum(text)));
+        QByteArray buffer = asBufferText(answer);
+        Recorder recorder;
+        framereceiver::cutFrames(buffer, recorder);
+        QCOMPARE(recorder.events.size(), 1);
+        const QString code = QString::number(command.ackCode, 16).toUpper();
+        QVERIFY2(recorder.events.first().startsWith("A:" + code + ":"), command.control);
+    }
 }
 
 void TestFrameReceiver::largeBurstIsCutInOneCall()
@@ -197,7 +226,7 @@ void TestFrameReceiver::largeBurstIsCutInOneCall()
     }
     QByteArray buffer = asBufferText(line);
     Recorder recorder;
-    framereceiver::cutFrames(buffer, true, recorder);
+    framereceiver::cutFrames(buffer, recorder);
     QCOMPARE(recorder.events, expected);
     QVERIFY(buffer.isEmpty());
 }

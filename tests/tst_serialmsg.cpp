@@ -3,8 +3,13 @@
 #include "serialmsg.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QProcess>
+#include <QSerialPort>
 #include <QThread>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +36,53 @@ public:
     }
 };
 
+// Collects the debug lines of one logging category, whichever thread writes them, while it
+// lives; the test environment keeps the category quiet otherwise.
+class LogCapture
+{
+public:
+    explicit LogCapture(const char *category)
+    {
+        name = category;
+        lines.clear();
+        previousFilter = QLoggingCategory::installFilter(filter);
+        previousHandler = qInstallMessageHandler(handler);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::installFilter(previousFilter);
+        previousFilter = nullptr;
+    }
+    static QStringList captured()
+    {
+        QMutexLocker lock(&mutex);
+        return lines;
+    }
+
+private:
+    static void filter(QLoggingCategory *category)
+    {
+        if (previousFilter) // null while the filter is being installed
+            previousFilter(category);
+        if (qstrcmp(category->categoryName(), name) == 0)
+            category->setEnabled(QtDebugMsg, true);
+    }
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtDebugMsg && qstrcmp(context.category, name) == 0) {
+            QMutexLocker lock(&mutex);
+            lines << text;
+        }
+    }
+
+    static inline const char *name = nullptr;
+    static inline QStringList lines;
+    static inline QMutex mutex;
+    static inline QLoggingCategory::CategoryFilter previousFilter = nullptr;
+    static inline QtMessageHandler previousHandler = nullptr;
+};
+
 } // namespace
 
 // The worker on its own thread, talking to a real pseudo-terminal through QSerialPort.
@@ -50,22 +102,33 @@ private slots:
 
     void openAndClose();
     void failedOpen();
+    void refusedLineSettingFailsTheOpen_data();
+    void refusedLineSettingFailsTheOpen();
     void closeOfNeverOpenedPort();
     void writesCommandWithChecksum();
     void commandOnClosedPortIsDropped();
     void readingsArriveInOrder();
     void reopenKeepsOneReadyReadConnection();
-    void commandDropsHalfAFrame();
-    void acknowledgementInCommandMode();
+    void bytesBeforeACommandAreKept();
+    void readingsAroundTheAnswerAreKept();
+    void onlyTheAwaitedAnswerEndsTheWait();
+    void twoCommandsGetBothAnswers_data();
+    void twoCommandsGetBothAnswers();
     void answerGetsAFullSecondFromTheCommand();
-    void fallsBackToDataModeWithoutAnswer();
-    void modeChangeOnClosedPortIsIgnored();
+    void answerAfterTheWaitIsIgnored();
     void vanishedDeviceIsReportedOnce();
+    void detailLogIsOffByDefault_data();
+    void detailLogIsOffByDefault();
 
 private:
     void open();
     void sync(); // returns once the worker has handled everything sent to it so far
     void setDataMode(bool on);
+    // Sends a command as the window does and waits until it is on the line.
+    void command(const QString &text);
+    // Writes bytes from the sensor's side followed by one reading, and waits for that reading:
+    // everything before it has then been through the receiver.
+    void arrive(const QByteArray &bytes);
 
     SerialMsg *msg = nullptr;
     QThread *thread = nullptr;
@@ -112,6 +175,24 @@ void TestSerialMsg::setDataMode(bool on)
 {
     QMetaObject::invokeMethod(msg, [this, on] { msg->setDataModeSlot(on); });
     sync();
+}
+
+void TestSerialMsg::command(const QString &text)
+{
+    QMetaObject::invokeMethod(msg, [this, text] {
+        msg->setDataModeSlot(false);
+        msg->sendSerialSlot(text);
+    });
+    const QByteArray bytes = framecodec::hexToBytes(framecodec::addCheckSum(text));
+    QCOMPARE(pty.readAtLeast(bytes.size(), 3000), bytes);
+}
+
+void TestSerialMsg::arrive(const QByteArray &bytes)
+{
+    const int before = collector->readings.size();
+    QVERIFY(pty.writeAll(bytes + framecodec::dataFrame(0xABCDEF)));
+    QTRY_VERIFY(collector->readings.size() > before && collector->readings.last() == 0xABCDEF);
+    collector->readings.removeLast();
 }
 
 void TestSerialMsg::checksumAndBytes_data()
@@ -209,6 +290,58 @@ void TestSerialMsg::failedOpen()
     QTRY_COMPARE(collector->linkResults, (QStringList{"open:failed", "open:failed"}));
 }
 
+void TestSerialMsg::refusedLineSettingFailsTheOpen_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<QString>("refused");
+#ifdef Q_OS_UNIX
+    QTest::newRow("1.5 stop bits") << 115200 << 8 << 0 << 3 << "stop bits 3";
+#endif
+    QTest::newRow("baud rate 0") << 0 << 8 << 0 << 1 << "baud rate 0";
+    QTest::newRow("9 data bits") << 115200 << 9 << 0 << 1 << "data bits 9";
+    QTest::newRow("parity 1") << 115200 << 8 << 1 << 1 << "parity 1";
+    QTest::newRow("stop bits 7") << 115200 << 8 << 0 << 7 << "stop bits 7";
+}
+
+void TestSerialMsg::refusedLineSettingFailsTheOpen()
+{
+    QFETCH(int, baud);
+    QFETCH(int, dataBits);
+    QFETCH(int, parity);
+    QFETCH(int, stopBits);
+    QFETCH(QString, refused);
+    const QString line = "<SerialMsg::connect_serial_slot> line setting refused: " + refused;
+    QStringList log;
+    {
+        LogCapture capture("lx40k.serial");
+        QMetaObject::invokeMethod(msg, [=] {
+            msg->connectSerialSlot(pty.slavePath(), baud, dataBits, parity, stopBits, true);
+        });
+        QTRY_COMPARE(collector->linkResults, QStringList{"open:failed"});
+        log = LogCapture::captured();
+    }
+    QVERIFY2(std::any_of(log.cbegin(), log.cend(),
+                         [&line](const QString &text) { return text.startsWith(line); }),
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(log.contains("<SerialMsg::connect_serial_slot> serial open error"));
+
+    // The port is closed: nothing is written, and another program can take it.
+    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
+    sync();
+    QCOMPARE(pty.readAtLeast(1, 200), QByteArray());
+    {
+        QSerialPort other;
+        other.setPortName(pty.slavePath());
+        QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
+    }
+    // A good line opens on the same worker.
+    collector->linkResults.clear();
+    open();
+}
+
 void TestSerialMsg::closeOfNeverOpenedPort()
 {
     QMetaObject::invokeMethod(msg, [this] { msg->connectSerialSlot({}, 0, 0, 0, 0, false); });
@@ -224,13 +357,19 @@ void TestSerialMsg::writesCommandWithChecksum()
 
 void TestSerialMsg::commandOnClosedPortIsDropped()
 {
-    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
+    QMetaObject::invokeMethod(msg, [this] {
+        msg->setDataModeSlot(false);
+        msg->sendSerialSlot("5A 1B 02 1B 1B ");
+    });
     sync();
     open();
     QCOMPARE(pty.readAtLeast(1, 200), QByteArray());
-    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 0D 02 0D 0D "); });
-    QCOMPARE(pty.readAtLeast(6, 3000),
-             framecodec::hexToBytes(framecodec::addCheckSum("5A 0D 02 0D 0D ")));
+    // Nor does it wait for an answer.
+    arrive(QByteArray::fromHex("5A9B02E70378"));
+    QCOMPARE(collector->acks, QStringList{});
+    command("5A 0D 02 0D 0D ");
+    arrive(QByteArray::fromHex("5A8D022A0046"));
+    QCOMPARE(collector->acks, QStringList{"8D:2A00"});
 }
 
 void TestSerialMsg::readingsArriveInOrder()
@@ -257,63 +396,100 @@ void TestSerialMsg::reopenKeepsOneReadyReadConnection()
     QTRY_COMPARE(collector->readings, (QVector<int>{1234, 99}));
 }
 
-void TestSerialMsg::commandDropsHalfAFrame()
+void TestSerialMsg::bytesBeforeACommandAreKept()
 {
     open();
     QVERIFY(pty.writeAll(QByteArray::fromHex("5CD2")));
     QTest::qWait(50);
     sync();
-    QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
-    QCOMPARE(pty.readAtLeast(6, 3000).size(), 6);
+    command("5A 1B 02 1B 1B ");
     QVERIFY(pty.writeAll(QByteArray::fromHex("040029") + framecodec::dataFrame(5)));
-    QTRY_COMPARE(collector->readings, QVector<int>{5});
+    QTRY_COMPARE(collector->readings, (QVector<int>{1234, 5}));
 }
 
-void TestSerialMsg::acknowledgementInCommandMode()
+void TestSerialMsg::readingsAroundTheAnswerAreKept()
 {
     open();
-    setDataMode(false);
-    QVERIFY(pty.writeAll(framecodec::dataFrame(1) + QByteArray::fromHex("5A9B02E70378")));
-    QTRY_COMPARE(collector->acks, QStringList{"9B:E703"});
-    QCOMPARE(collector->readings, QVector<int>{});
+    command("5A 1B 02 1B 1B ");
+    QByteArray before;
+    QByteArray after;
+    QVector<int> expected;
+    for (int i = 0; i < 40; ++i) {
+        before += framecodec::dataFrame(quint32(i));
+        after += framecodec::dataFrame(quint32(100 + i));
+    }
+    for (int i = 0; i < 40; ++i)
+        expected << i;
+    for (int i = 0; i < 40; ++i)
+        expected << 100 + i;
+    QVERIFY(pty.writeAll(before + QByteArray::fromHex("5A9B02E70378") + after));
+    QTRY_COMPARE(collector->readings.size(), expected.size());
+    QCOMPARE(collector->readings, expected);
+    QCOMPARE(collector->acks, QStringList{"9B:E703"});
+}
+
+void TestSerialMsg::onlyTheAwaitedAnswerEndsTheWait()
+{
+    open();
+    command("5A 0A 02 00 00 "); // standby, answered by 8A
+    // Well-formed answers to other commands, as a stream's bytes can hold by chance.
+    arrive(QByteArray::fromHex("5A9B02E70378") + QByteArray::fromHex("5A8B02E70388"));
+    QCOMPARE(collector->acks, QStringList{});
+    arrive(QByteArray::fromHex("5A8A02000073"));
+    QCOMPARE(collector->acks, QStringList{"8A:0000"});
+    // The wait is over: a second one is not an answer.
     setDataMode(true);
-    QVERIFY(pty.writeAll(framecodec::dataFrame(2)));
-    QTRY_COMPARE(collector->readings, QVector<int>{2});
+    arrive(QByteArray::fromHex("5A8A02000073"));
+    QCOMPARE(collector->acks, QStringList{"8A:0000"});
+}
+
+void TestSerialMsg::twoCommandsGetBothAnswers_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("in order") << QStringList{"5A9B02E70378", "5A8D022A0046"}
+                              << QStringList{"9B:E703", "8D:2A00"};
+    QTest::newRow("second first") << QStringList{"5A8D022A0046", "5A9B02E70378"}
+                                  << QStringList{"8D:2A00", "9B:E703"};
+}
+
+void TestSerialMsg::twoCommandsGetBothAnswers()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, expected);
+    open();
+    command("5A 1B 02 1B 1B ");
+    command("5A 0D 02 0D 0D ");
+    arrive(QByteArray::fromHex(answers.at(0).toLatin1()));
+    // The window turns back to readings on each answer it handles.
+    setDataMode(true);
+    arrive(QByteArray::fromHex(answers.at(1).toLatin1()));
+    QCOMPARE(collector->acks, expected);
 }
 
 void TestSerialMsg::answerGetsAFullSecondFromTheCommand()
 {
-    // Command mode begins late in what would be a free-running timer's second; the answer,
+    // The command comes late in what would be a free-running timer's second; the answer,
     // 600 ms after the command, must still be taken.
     open();
     QTest::qWait(800);
-    setDataMode(false);
+    command("5A 1B 02 1B 1B ");
     QTest::qWait(600);
     QVERIFY(pty.writeAll(QByteArray::fromHex("5A9B02E70378")));
     QTRY_COMPARE(collector->acks, QStringList{"9B:E703"});
 }
 
-void TestSerialMsg::fallsBackToDataModeWithoutAnswer()
+void TestSerialMsg::answerAfterTheWaitIsIgnored()
 {
     open();
-    setDataMode(false);
-    QElapsedTimer clock;
-    clock.start();
-    // Keep the sensor streaming; readings reappear once the worker gives up on the answer.
-    while (collector->readings.isEmpty() && clock.elapsed() < 3000) {
-        QVERIFY(pty.writeAll(framecodec::dataFrame(42)));
-        QTest::qWait(20);
-    }
-    QVERIFY(!collector->readings.isEmpty());
-    QVERIFY2(clock.elapsed() >= 900, "data mode came back before the second was over");
-}
-
-void TestSerialMsg::modeChangeOnClosedPortIsIgnored()
-{
-    setDataMode(false);
-    open();
-    QVERIFY(pty.writeAll(framecodec::dataFrame(8)));
-    QTRY_COMPARE(collector->readings, QVector<int>{8});
+    command("5A 1B 02 1B 1B ");
+    QTest::qWait(1200);
+    arrive(QByteArray::fromHex("5A9B02E70378"));
+    QCOMPARE(collector->acks, QStringList{});
+    // The next command waits afresh.
+    command("5A 1B 02 1B 1B ");
+    arrive(QByteArray::fromHex("5A9B02E70378"));
+    QCOMPARE(collector->acks, QStringList{"9B:E703"});
 }
 
 void TestSerialMsg::vanishedDeviceIsReportedOnce()
@@ -330,6 +506,38 @@ void TestSerialMsg::vanishedDeviceIsReportedOnce()
     open();
     QVERIFY(pty.writeAll(framecodec::dataFrame(4)));
     QTRY_COMPARE(collector->readings, (QVector<int>{3, 4}));
+}
+
+void TestSerialMsg::detailLogIsOffByDefault_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("detail");
+    QTest::newRow("no rules") << "" << false;
+    QTest::newRow("detail asked for") << "lx40k.serial.data.debug=true" << true;
+}
+
+// Link and command lines are logged as they come; a line per arrival or damaged reading only
+// when asked for. Run apart, as the environment of the tests silences the log.
+void TestSerialMsg::detailLogIsOffByDefault()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, detail);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_LOGGING_RULES");
+    if (!rules.isEmpty())
+        environment.insert("QT_LOGGING_RULES", rules);
+    QProcess helper;
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationDirPath() + "/lx40k-serialloghelper", QStringList());
+    QVERIFY2(helper.waitForFinished(20000), qPrintable(helper.errorString()));
+    const QString log = QString::fromUtf8(helper.readAllStandardError());
+    QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+             qPrintable(log));
+    QVERIFY2(log.contains("<SerialMsg::connect_serial_slot> serial open success!"),
+             qPrintable(log));
+    QVERIFY2(log.contains("发送的原始数据为：5A 1B 02 1B 1B AC    len=6"), qPrintable(log));
+    QCOMPARE(log.contains(" temp = "), detail);
+    QCOMPARE(log.contains("和校验失败,singleData ="), detail);
 }
 
 QTEST_GUILESS_MAIN(TestSerialMsg)

@@ -1,10 +1,11 @@
-// The receiver against arbitrary bytes, in both modes and cut into arbitrary arrivals.
-// Input: byte 0 picks the mode (bit 0) and the arrival size (bits 1..7), the rest is the line.
+// The receiver against arbitrary bytes, cut into arbitrary arrivals.
+// Input: byte 0 picks the arrival size, the rest is the line.
 #include "framecodec.h"
 #include "framereceiver.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -37,19 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const bool dataMode = data[0] & 1;
-    const int arrival = 1 + (data[0] >> 1);
+    const int arrival = 1 + data[0];
     const QByteArray line(reinterpret_cast<const char *>(data + 1), int(size - 1));
 
     QByteArray whole = line.toHex().toUpper();
     Recorder inOneGo;
-    framereceiver::cutFrames(whole, dataMode, inOneGo);
+    framereceiver::cutFrames(whole, inOneGo);
 
     QByteArray buffer;
     Recorder inPieces;
     for (int pos = 0; pos < line.size(); pos += arrival) {
         buffer.append(line.mid(pos, arrival).toHex().toUpper());
-        framereceiver::cutFrames(buffer, dataMode, inPieces);
+        framereceiver::cutFrames(buffer, inPieces);
     }
 
     if (inOneGo.events != inPieces.events)
@@ -57,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &event : inOneGo.events)
         if (!standsOnLine(event, line))
             std::abort(); // a frame that was never sent
+    // What stays waits for a frame: it starts with a header and is shorter than the longest
+    // frame, so a lookalike header never holds back what follows it for long.
+    int longestFrameChars = framereceiver::dataFrameChars;
+    for (const auto &answer : framereceiver::answerLengths)
+        longestFrameChars =
+            std::max(longestFrameChars, framereceiver::answerFrameChars + 2 * answer.maxBytes);
+    if (!buffer.isEmpty() && (!(buffer.startsWith("5A") || buffer.startsWith("5C")) ||
+                              buffer.size() >= longestFrameChars))
+        std::abort();
     if (buffer.size() % 2 != 0)
         std::abort();
     return 0;
