@@ -104,6 +104,7 @@ void Widget::sendLinkResSlot(QString str, bool flag)
     // Answers that come in while the window shuts down open no box: nobody would close it.
     if (isShutDown) {
         isSerialOpen = false;
+        devicePanel->setLinkOpen(false);
         return;
     }
     if (isOpenAnswer)
