@@ -40,8 +40,8 @@ void DevicePanel::run(const QString &control)
         return;
     }
 
-    // Every check comes before the command is handed on: a rejected input must not leave the
-    // receiver deaf to readings.
+    // Every check comes before the command is handed on: a rejected input sends nothing and
+    // leaves the serial worker waiting for no answer.
     const devicecommands::Prepared prepared =
         devicecommands::prepare(*command, entriesFor(*command), zoomLimit);
     if (prepared.warning) {
