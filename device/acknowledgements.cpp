@@ -6,11 +6,6 @@ namespace acknowledgements {
 
 namespace {
 
-int hexValue(QChar ch)
-{
-    return ch.unicode() < 128 ? framecodec::hexDigit(char(ch.unicode())) : -1;
-}
-
 bool isDecimal(QChar ch)
 {
     return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
@@ -19,11 +14,7 @@ bool isDecimal(QChar ch)
 // Value of the hex pair at pos, or -1 when it is missing or not hexadecimal.
 int byteAt(const QString &data, int pos)
 {
-    if (pos + 2 > data.size())
-        return -1;
-    const int high = hexValue(data.at(pos));
-    const int low = hexValue(data.at(pos + 1));
-    return (high < 0 || low < 0) ? -1 : high * 16 + low;
+    return pos + 2 > data.size() ? -1 : framecodec::hexByte(data.at(pos), data.at(pos + 1));
 }
 
 int wordAt(const QString &data, int pos)

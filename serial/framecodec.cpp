@@ -4,18 +4,12 @@ namespace framecodec {
 
 int hexPairAt(const QString &text, int pos)
 {
-    const int end = qMin(pos + 2, text.size());
-    if (pos >= end)
+    if (pos < 0 || pos >= text.size())
         return 0;
-    int value = 0;
-    for (int i = pos; i < end; ++i) {
-        const QChar ch = text.at(i);
-        const int digit = ch.unicode() < 128 ? hexDigit(char(ch.unicode())) : -1;
-        if (digit < 0)
-            return 0;
-        value = value * 16 + digit;
-    }
-    return value;
+    // A single digit left at the end stands for its own value.
+    const int value =
+        pos + 1 < text.size() ? hexByte(text.at(pos), text.at(pos + 1)) : hexDigit(text.at(pos));
+    return qMax(value, 0);
 }
 
 quint8 checksum(const char *bytes, int count)
@@ -63,9 +57,7 @@ QString spacedHex(const QByteArray &bytes)
 
 static int pairValue(const char *text)
 {
-    const int hi = hexDigit(text[0]);
-    const int lo = hexDigit(text[1]);
-    return (hi < 0 || lo < 0) ? 0 : hi * 16 + lo;
+    return qMax(hexByte(text[0], text[1]), 0);
 }
 
 FrameCheck checkFrameText(const char *text, int length)

@@ -23,6 +23,20 @@ inline int hexDigit(char c)
     return -1;
 }
 
+inline int hexDigit(QChar c)
+{
+    return c.unicode() < 128 ? hexDigit(char(c.unicode())) : -1;
+}
+
+// The byte two hexadecimal digits stand for, or -1 when either is not one. Every hex pair of
+// the program, sent or received, is read through this.
+template <typename Char> int hexByte(Char high, Char low)
+{
+    const int h = hexDigit(high);
+    const int l = hexDigit(low);
+    return (h < 0 || l < 0) ? -1 : h * 16 + l;
+}
+
 // The pair of characters at pos read as base 16 (a single character when only one is left);
 // 0 when they are not hexadecimal digits.
 int hexPairAt(const QString &text, int pos);

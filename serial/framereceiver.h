@@ -70,9 +70,7 @@ constexpr bool isAnswerHead(int code, int payloadBytes)
 
 inline int byteAt(const char *text)
 {
-    const int hi = framecodec::hexDigit(text[0]);
-    const int lo = framecodec::hexDigit(text[1]);
-    return (hi < 0 || lo < 0) ? -1 : hi * 16 + lo;
+    return framecodec::hexByte(text[0], text[1]);
 }
 
 template <typename Handler> void cutFrames(QByteArray &buffer, Handler &handler)
