@@ -16,6 +16,15 @@
 
 using namespace QtCharts;
 
+namespace {
+// The keys under which the chart's objects are kept.
+const QString seriesKey = QStringLiteral("plot_data");
+const QString chartKey = QStringLiteral("dataChart");
+const QString viewKey = QStringLiteral("dataChartView");
+const QString xAxisKey = QStringLiteral("data_x");
+const QString yAxisKey = QStringLiteral("data_y");
+} // namespace
+
 PlotWidget::PlotWidget(QWidget *parent) : QWidget(parent), ui(new Ui::PlotWidget)
 {
     ui->setupUi(this);
@@ -30,38 +39,38 @@ PlotWidget::~PlotWidget()
 
 void PlotWidget::setupChart()
 {
-    lineSeries["plot_data"] = new QLineSeries();
-    lineSeries["plot_data"]->setName(QStringLiteral("数据点"));
+    lineSeries[seriesKey] = new QLineSeries();
+    lineSeries[seriesKey]->setName(QStringLiteral("数据点"));
 
     // The view is built around the chart: a view built without one makes a default chart of its
     // own, which setChart() would then leave behind.
-    charts["dataChart"] = new QChart();
-    chartViews["dataChartView"] = new QChartView(charts["dataChart"], this);
-    valueAxes["data_x"] = new QValueAxis();
-    valueAxes["data_y"] = new QValueAxis();
+    charts[chartKey] = new QChart();
+    chartViews[viewKey] = new QChartView(charts[chartKey], this);
+    valueAxes[xAxisKey] = new QValueAxis();
+    valueAxes[yAxisKey] = new QValueAxis();
 
-    QChartView *view = chartViews["dataChartView"];
+    QChartView *view = chartViews[viewKey];
     view->setRubberBand(QChartView::HorizontalRubberBand);
     view->setRenderHint(QPainter::Antialiasing, true);
 
-    QChart *chart = charts["dataChart"];
+    QChart *chart = charts[chartKey];
     chart->setContentsMargins(0, 0, 0, 0);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setBackgroundRoundness(0);
     chart->legend()->setVisible(true);
 
-    valueAxes["data_y"]->setLabelsAngle(-90);
+    valueAxes[yAxisKey]->setLabelsAngle(-90);
 
-    chart->addAxis(valueAxes["data_x"], Qt::AlignBottom);
-    chart->addAxis(valueAxes["data_y"], Qt::AlignLeft);
-    chart->addSeries(lineSeries["plot_data"]);
-    lineSeries["plot_data"]->attachAxis(valueAxes["data_x"]);
-    lineSeries["plot_data"]->attachAxis(valueAxes["data_y"]);
+    chart->addAxis(valueAxes[xAxisKey], Qt::AlignBottom);
+    chart->addAxis(valueAxes[yAxisKey], Qt::AlignLeft);
+    chart->addSeries(lineSeries[seriesKey]);
+    lineSeries[seriesKey]->attachAxis(valueAxes[xAxisKey]);
+    lineSeries[seriesKey]->attachAxis(valueAxes[yAxisKey]);
 
-    valueAxes["data_x"]->setRange(0, maxPlotPoints);
-    valueAxes["data_x"]->setTickCount(6);
-    valueAxes["data_x"]->setLabelFormat(QStringLiteral("%d"));
-    valueAxes["data_y"]->setRange(0, 500);
+    valueAxes[xAxisKey]->setRange(0, maxPlotPoints);
+    valueAxes[xAxisKey]->setTickCount(6);
+    valueAxes[xAxisKey]->setLabelFormat(QStringLiteral("%d"));
+    valueAxes[yAxisKey]->setRange(0, 500);
 
     ui->displayZoom->addWidget(view);
 }
@@ -81,14 +90,14 @@ void PlotWidget::updatePlotSlot()
     plotMin = *lowest;
     plotMax = *highest;
     // In 64 bits: the range must not wrap for readings at the ends of int.
-    valueAxes["data_y"]->setRange(double(qint64(plotMin) - 1), double(qint64(plotMax) + 1));
+    valueAxes[yAxisKey]->setRange(double(qint64(plotMin) - 1), double(qint64(plotMax) + 1));
 
     // One replace: appending point by point makes the chart rebuild its path for every point.
     QVector<QPointF> points;
     points.reserve(plotPoints.size());
     for (int i = 0; i < plotPoints.size(); ++i)
         points.append(QPointF(i, plotPoints.at(i)));
-    lineSeries["plot_data"]->replace(points);
+    lineSeries[seriesKey]->replace(points);
 }
 
 void PlotWidget::clearPoints()
@@ -109,7 +118,7 @@ void PlotWidget::on_savePlotBtn_clicked()
 bool PlotWidget::savePlotImage(const QString &name)
 {
     const QString fileName = plotimagename::withPngSuffix(name);
-    const QPixmap image = chartViews["dataChartView"]->grab();
+    const QPixmap image = chartViews[viewKey]->grab();
     if (!image.save(fileName, "PNG")) {
         QMessageBox::warning(this, QStringLiteral("提示"),
                              QStringLiteral("图片保存失败，请检查路径"));

@@ -106,8 +106,9 @@ QString SerialMsg::addCheckSum(QString text)
 QByteArray SerialMsg::hexToBytes(QString text)
 {
     const QByteArray bytes = framecodec::hexToBytes(text);
-    qCDebug(lcSerial).noquote() << "发送的原始数据为：" + framecodec::spacedHex(bytes) +
-                                       "   len=" + QString::number(bytes.size());
+    qCDebug(lcSerial).noquote() << QStringLiteral("发送的原始数据为：") +
+                                       framecodec::spacedHex(bytes) + QStringLiteral("   len=") +
+                                       QString::number(bytes.size());
     return bytes;
 }
 
@@ -130,7 +131,7 @@ void SerialMsg::readSerialDataSlot()
     const QByteArray bytes = serialDevice->readAll();
     if (lcSerialData().isDebugEnabled())
         qCDebug(lcSerialData).noquote()
-            << " temp = " + QString::fromLatin1(bytes.toHex().toUpper());
+            << QStringLiteral(" temp = ") + QString::fromLatin1(bytes.toHex().toUpper());
     if (bytes.isEmpty())
         return;
     rxBuffer.append(bytes.toHex().toUpper());
@@ -159,8 +160,9 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
         return;
     }
     serialDevice->setPortName(serialPort);
-    qCDebug(lcSerial).noquote() << "<SerialMsg::connect_serial_slot> port name: " + serialPort +
-                                       " baudRate: " + QString::number(baud);
+    qCDebug(lcSerial).noquote() << QStringLiteral("<SerialMsg::connect_serial_slot> port name: ") +
+                                       serialPort + QStringLiteral(" baudRate: ") +
+                                       QString::number(baud);
     // Settings on a closed port are only stored and always succeed; on the open port each one
     // reaches the device and says whether it took.
     bool opened = serialDevice->open(QIODevice::ReadWrite);
@@ -168,7 +170,8 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
         const QString refused = refusedLineSetting(baud, DataBits, Parity, StopBits);
         if (!refused.isEmpty()) {
             qCDebug(lcSerial).noquote()
-                << "<SerialMsg::connect_serial_slot> line setting refused: " + refused;
+                << QStringLiteral("<SerialMsg::connect_serial_slot> line setting refused: ") +
+                       refused;
             serialDevice->close();
             serialDevice->clearError();
             opened = false;
@@ -257,8 +260,8 @@ void SerialMsg::setDataModeSlot(bool isDataOn)
 void SerialMsg::waitForTimerSlot()
 {
     if (!awaitedAnswers.isEmpty())
-        qCDebug(lcSerial).noquote()
-            << "<SerialMsg/waitForTimerSlot> no answer: " + awaitedAnswers.join(QLatin1Char(' '));
+        qCDebug(lcSerial).noquote() << QStringLiteral("<SerialMsg/waitForTimerSlot> no answer: ") +
+                                           awaitedAnswers.join(QLatin1Char(' '));
     endWait();
 }
 
@@ -267,7 +270,8 @@ void SerialMsg::answerArrived(const QString &code, const QString &data)
     const int index = awaitedAnswers.indexOf(code);
     if (index < 0) {
         qCDebug(lcSerial).noquote()
-            << "<SerialMsg/readSerialDataSlot> answer not awaited, ignored: " + code + " " + data;
+            << QStringLiteral("<SerialMsg/readSerialDataSlot> answer not awaited, ignored: ") +
+                   code + QLatin1Char(' ') + data;
         return;
     }
     awaitedAnswers.removeAt(index);
@@ -296,7 +300,7 @@ void SerialMsg::portErrorSlot(QSerialPort::SerialPortError error)
     if (!lost)
         return;
     linkLossPending = true;
-    qCDebug(lcSerial).noquote() << "<SerialMsg/portErrorSlot> link lost: " +
+    qCDebug(lcSerial).noquote() << QStringLiteral("<SerialMsg/portErrorSlot> link lost: ") +
                                        serialDevice->errorString();
     // Closing from inside the port's own error signal is not safe; finish it on return.
     QMetaObject::invokeMethod(this, &SerialMsg::dropLink, Qt::QueuedConnection);
