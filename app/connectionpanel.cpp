@@ -4,6 +4,7 @@
 
 #include "appsettings.h"
 #include "linkparameters.h"
+#include "resultpanel.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -90,8 +91,7 @@ void Widget::sendLinkResSlot(QString str, bool flag)
     if (flag) {
         setLinkControlsOpen(isOpenAnswer);
         if (isOpenAnswer) {
-            showTimer.start(displayInterval);
-            updateTimer.start(displayInterval);
+            resultPanel->linkOpened();
             timedSaveLinkOpened();
         } else {
             stopDisplayTimers();
@@ -133,8 +133,6 @@ void Widget::stopDisplayTimers()
 {
     // Timed saving pauses with the link: what was collected is written now, and the series
     // goes on when the link opens again with the box still ticked.
-    showTimer.stop();
-    updateTimer.stop();
-    showResultsLinkClosed();
+    resultPanel->linkClosed();
     timedSaveLinkClosed();
 }

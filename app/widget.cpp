@@ -4,22 +4,21 @@
 #include "autosavefile.h"
 #include "computerdata.h"
 #include "plotwidget.h"
+#include "resultpanel.h"
 #include "serialmsg.h"
 
 #include <QThread>
 
-namespace {
-constexpr int historyLineLimit = 600000;
-}
-
 Widget::Widget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), serialMsg(nullptr),
-      serialThread(nullptr), computerData(nullptr), computerThread(nullptr), autoSaveFile(nullptr),
-      autoSaveThread(nullptr), pointCount(0), currentTof(0), meanValue(0), stdValue(0),
-      displayInterval(70), timedSaveOn(false), autoSaveFileIndex(0), saveCountdown(0),
-      isSerialOpen(false), zoomLimit(20500)
+    : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), resultPanel(nullptr),
+      serialMsg(nullptr), serialThread(nullptr), computerData(nullptr), computerThread(nullptr),
+      autoSaveFile(nullptr), autoSaveThread(nullptr), timedSaveOn(false), autoSaveFileIndex(0),
+      saveCountdown(0), isSerialOpen(false), zoomLimit(20500)
 {
     ui->setupUi(this);
+    resultPanel = new ResultPanel({ui->currentDistance, ui->meanDistance, ui->stdDistance,
+                                   ui->HistoryData, ui->DPS, ui->resultHistory},
+                                  this);
     createWorkers();
     connectObjects();
 
@@ -32,7 +31,6 @@ Widget::Widget(QWidget *parent)
     for (QWidget *control : zoomControls)
         control->setEnabled(false);
 
-    ui->resultHistory->document()->setMaximumBlockCount(historyLineLimit);
     applySettings();
     ui->closePortBtn->setEnabled(false);
     on_portScanBtn_clicked();
@@ -74,8 +72,11 @@ void Widget::createWorkers()
 
 void Widget::connectObjects()
 {
-    connect(&showTimer, &QTimer::timeout, this, &Widget::showTimerSlot, Qt::DirectConnection);
-    connect(&updateTimer, &QTimer::timeout, this, &Widget::updateTimerSlot, Qt::DirectConnection);
+    connect(resultPanel, &ResultPanel::plotRedrawDue, this, &Widget::updateTimerSlot);
+    // The statistics worker is reset on its own thread.
+    connect(resultPanel, &ResultPanel::cleared, computerData, &ComputerData::clearDataSlot,
+            Qt::QueuedConnection);
+    connect(resultPanel, &ResultPanel::cleared, plotWidget, &PlotWidget::clearPoints);
     connect(&saveTimer, &QTimer::timeout, this, &Widget::saveHistDataTimetSlot,
             Qt::DirectConnection);
     connect(this, &Widget::connectSerial_signal, serialMsg, &SerialMsg::connectSerialSlot);
@@ -98,8 +99,7 @@ void Widget::shutdown()
     if (isShutDown)
         return;
     isShutDown = true;
-    showTimer.stop();
-    updateTimer.stop();
+    resultPanel->linkClosed();
     finishTimedSave();
     saveTimer.stop();
     // Serial first, so no reading is on its way to the others. Each thread is asked to quit
@@ -119,4 +119,32 @@ void Widget::shutdown()
     serialMsg = nullptr;
     computerData = nullptr;
     autoSaveFile = nullptr;
+}
+
+// The result display's slots hand over to the result panel.
+void Widget::showResultMsgSlot(QStringList distanceStr, qint64 pointNum)
+{
+    resultPanel->addResults(distanceStr, pointNum);
+    if (timedSaveOn)
+        pendingSaveLines.append(distanceStr);
+}
+
+void Widget::showTimerSlot()
+{
+    resultPanel->showTick();
+}
+
+void Widget::dealedDataSlot(int crrentTof, float mean, float std)
+{
+    resultPanel->setStatistics(crrentTof, mean, std);
+}
+
+void Widget::updateTimerSlot()
+{
+    emit updatePlot_signal();
+}
+
+void Widget::on_clearBtn_clicked()
+{
+    resultPanel->clear();
 }

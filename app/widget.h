@@ -1,7 +1,5 @@
 #pragma once
 
-#include "displayformat.h"
-
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +8,7 @@ class AutoSaveFile;
 class ComputerData;
 class PlotWidget;
 class QThread;
+class ResultPanel;
 class SerialMsg;
 
 namespace Ui {
@@ -18,7 +17,8 @@ class Widget;
 
 // The main window: connection panel, device configuration, results and recording.
 // Its members are implemented per subsystem: app/ (construction, connection panel,
-// settings), device/ (commands, acknowledgements), results/ (display), recording/ (saving).
+// settings, the result display's slots), device/ (commands, acknowledgements), recording/
+// (saving); the result display itself is the ResultPanel (results/).
 class Widget : public QWidget
 {
     Q_OBJECT
@@ -47,8 +47,10 @@ private slots:
 
     void ackMainMsgSlot(QString cmdStr, QString data);
 
+    // The reading count is qint64: at the sensor's full rate it outgrows int within days.
     void showResultMsgSlot(QStringList distanceStr, qint64 pointNum);
     void showTimerSlot();
+    // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);
     void updateTimerSlot();
 
@@ -122,10 +124,6 @@ private:
     void enablePNPZoomControls(bool on);
     void enableNPNZoomControls(bool on);
 
-    // --- result display (results/) ---
-    // The link closed (or was lost): no more ticks, so the labels show the end of the stream.
-    void showResultsLinkClosed();
-
     // --- recording (recording/) ---
     // The dialogs' answers (an empty name: cancelled).
     Q_INVOKABLE void chooseManualFile(const QString &fileName);
@@ -139,33 +137,21 @@ private:
 
     Ui::Widget *ui;
     PlotWidget *plotWidget;
+    ResultPanel *resultPanel;
     SerialMsg *serialMsg;
     QThread *serialThread;
     ComputerData *computerData;
     QThread *computerThread;
     AutoSaveFile *autoSaveFile;
     QThread *autoSaveThread;
-    QTimer showTimer;
-    QTimer updateTimer;
     QTimer saveTimer;
-    QStringList pendingDisplayLines;
     QStringList pendingSaveLines;
-    qint64 pointCount;
-    int currentTof;
-    float meanValue;
-    float stdValue;
-    int displayInterval;
     bool timedSaveOn;
     int autoSaveFileIndex;
-    displayformat::ReadingRate readingRate;
     int saveCountdown;
     bool isSerialOpen;
     int zoomLimit;
     bool isShutDown = false;
-
-    // --- result display (results/) ---
-    // From the end of the link to the next tick: no tick is coming to show the count.
-    bool linkEndShown = false;
 
     // --- recording (recording/) ---
     bool timedSaveWarningOpen = false;

@@ -214,7 +214,7 @@ void TestFaults::verifyLinkOpen(bool open)
     QCOMPARE(WidgetProbe::isSerialOpen(*window), open);
     QCOMPARE(button("closePortBtn")->isEnabled(), open);
     QCOMPARE(button("openPortBtn")->isEnabled(), !open);
-    QCOMPARE(WidgetProbe::showTimer(*window).isActive(), open);
+    QCOMPARE(WidgetProbe::isShowingResults(*window), open);
 }
 
 void TestFaults::stream(const QVector<int> &readings, double rate)
