@@ -116,7 +116,7 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
     QCOMPARE(yAxis->max(), 16777216.0);
 
     // The clear empties the box and the next reading is counted as the first.
-    window.findChild<QPushButton *>("clearBtn")->click();
+    QTest::mouseClick(window.findChild<QPushButton *>("clearBtn"), Qt::LeftButton);
     QCOMPARE(box->toPlainText(), QString());
     sim.setReadingSequence({4242});
     QVERIFY(finished.wait(5000));
