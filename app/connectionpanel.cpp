@@ -5,6 +5,7 @@
 #include "appsettings.h"
 #include "devicepanel.h"
 #include "linkparameters.h"
+#include "resultpanel.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -91,8 +92,7 @@ void Widget::sendLinkResSlot(QString str, bool flag)
     if (flag) {
         setLinkControlsOpen(isOpenAnswer);
         if (isOpenAnswer) {
-            showTimer.start(displayInterval);
-            updateTimer.start(displayInterval);
+            resultPanel->linkOpened();
             timedSaveLinkOpened();
         } else {
             stopDisplayTimers();
@@ -145,8 +145,6 @@ void Widget::stopDisplayTimers()
 {
     // Timed saving pauses with the link: what was collected is written now, and the series
     // goes on when the link opens again with the box still ticked.
-    showTimer.stop();
-    updateTimer.stop();
-    showResultsLinkClosed();
+    resultPanel->linkClosed();
     timedSaveLinkClosed();
 }

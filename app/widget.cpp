@@ -5,6 +5,7 @@
 #include "computerdata.h"
 #include "devicepanel.h"
 #include "plotwidget.h"
+#include "resultpanel.h"
 #include "serialmsg.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,6 @@
 #include <QThread>
 
 namespace {
-constexpr int historyLineLimit = 600000;
-
 DevicePanel::Controls deviceControls(const Ui::Widget &ui)
 {
     DevicePanel::Controls controls;
@@ -33,18 +32,19 @@ DevicePanel::Controls deviceControls(const Ui::Widget &ui)
 } // namespace
 
 Widget::Widget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), serialMsg(nullptr),
-      serialThread(nullptr), computerData(nullptr), computerThread(nullptr), autoSaveFile(nullptr),
-      autoSaveThread(nullptr), pointCount(0), currentTof(0), meanValue(0), stdValue(0),
-      displayInterval(70), timedSaveOn(false), autoSaveFileIndex(0), saveCountdown(0),
-      isSerialOpen(false)
+    : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), resultPanel(nullptr),
+      serialMsg(nullptr), serialThread(nullptr), computerData(nullptr), computerThread(nullptr),
+      autoSaveFile(nullptr), autoSaveThread(nullptr), timedSaveOn(false), autoSaveFileIndex(0),
+      saveCountdown(0), isSerialOpen(false)
 {
     ui->setupUi(this);
     devicePanel = new DevicePanel(deviceControls(*ui), this); // disables the window controls
+    resultPanel = new ResultPanel({ui->currentDistance, ui->meanDistance, ui->stdDistance,
+                                   ui->HistoryData, ui->DPS, ui->resultHistory},
+                                  this);
     createWorkers();
     connectObjects();
 
-    ui->resultHistory->document()->setMaximumBlockCount(historyLineLimit);
     applySettings();
     ui->closePortBtn->setEnabled(false);
     on_portScanBtn_clicked();
@@ -86,8 +86,11 @@ void Widget::createWorkers()
 
 void Widget::connectObjects()
 {
-    connect(&showTimer, &QTimer::timeout, this, &Widget::showTimerSlot, Qt::DirectConnection);
-    connect(&updateTimer, &QTimer::timeout, this, &Widget::updateTimerSlot, Qt::DirectConnection);
+    connect(resultPanel, &ResultPanel::plotRedrawDue, this, &Widget::updateTimerSlot);
+    // The statistics worker is reset on its own thread.
+    connect(resultPanel, &ResultPanel::cleared, computerData, &ComputerData::clearDataSlot,
+            Qt::QueuedConnection);
+    connect(resultPanel, &ResultPanel::cleared, plotWidget, &PlotWidget::clearPoints);
     connect(&saveTimer, &QTimer::timeout, this, &Widget::saveHistDataTimetSlot,
             Qt::DirectConnection);
     connect(this, &Widget::connectSerial_signal, serialMsg, &SerialMsg::connectSerialSlot);
@@ -145,8 +148,35 @@ void Widget::shutdown()
     serialMsg = nullptr;
     computerData = nullptr;
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    showTimer.stop();
-    updateTimer.stop();
+    resultPanel->linkClosed();
     finishTimedSave();
     saveTimer.stop();
+}
+
+// The result display's slots hand over to the result panel.
+void Widget::showResultMsgSlot(QStringList distanceStr, qint64 pointNum)
+{
+    resultPanel->addResults(distanceStr, pointNum);
+    if (timedSaveOn)
+        pendingSaveLines.append(distanceStr);
+}
+
+void Widget::showTimerSlot()
+{
+    resultPanel->showTick();
+}
+
+void Widget::dealedDataSlot(int crrentTof, float mean, float std)
+{
+    resultPanel->setStatistics(crrentTof, mean, std);
+}
+
+void Widget::updateTimerSlot()
+{
+    emit updatePlot_signal();
+}
+
+void Widget::on_clearBtn_clicked()
+{
+    resultPanel->clear();
 }

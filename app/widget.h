@@ -1,7 +1,5 @@
 #pragma once
 
-#include "displayformat.h"
-
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +9,7 @@ class ComputerData;
 class DevicePanel;
 class PlotWidget;
 class QThread;
+class ResultPanel;
 class SerialMsg;
 
 namespace Ui {
@@ -19,8 +18,8 @@ class Widget;
 
 // The main window: connection panel, device configuration, results and recording.
 // Its members are implemented per subsystem: app/ (construction, connection panel,
-// settings, the device slots that forward to DevicePanel), results/ (display), recording/
-// (saving).
+// settings, the device slots that forward to DevicePanel, the result display's slots that forward
+// to ResultPanel), recording/ (saving).
 class Widget : public QWidget
 {
     Q_OBJECT
@@ -50,8 +49,10 @@ private slots:
 
     void ackMainMsgSlot(QString cmdStr, QString data);
 
+    // The reading count is qint64: at the sensor's full rate it outgrows int within days.
     void showResultMsgSlot(QStringList distanceStr, qint64 pointNum);
     void showTimerSlot();
+    // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);
     void updateTimerSlot();
 
@@ -117,10 +118,6 @@ private:
     // Tests read the link state and the timers through it (tests/support).
     friend class WidgetProbe;
 
-    // --- result display (results/) ---
-    // The link closed (or was lost): no more ticks, so the labels show the end of the stream.
-    void showResultsLinkClosed();
-
     // --- recording (recording/) ---
     // The dialogs' answers (an empty name: cancelled).
     Q_INVOKABLE void chooseManualFile(const QString &fileName);
@@ -135,32 +132,20 @@ private:
     Ui::Widget *ui;
     DevicePanel *devicePanel = nullptr;
     PlotWidget *plotWidget;
+    ResultPanel *resultPanel;
     SerialMsg *serialMsg;
     QThread *serialThread;
     ComputerData *computerData;
     QThread *computerThread;
     AutoSaveFile *autoSaveFile;
     QThread *autoSaveThread;
-    QTimer showTimer;
-    QTimer updateTimer;
     QTimer saveTimer;
-    QStringList pendingDisplayLines;
     QStringList pendingSaveLines;
-    qint64 pointCount;
-    int currentTof;
-    float meanValue;
-    float stdValue;
-    int displayInterval;
     bool timedSaveOn;
     int autoSaveFileIndex;
-    displayformat::ReadingRate readingRate;
     int saveCountdown;
     bool isSerialOpen;
     bool isShutDown = false;
-
-    // --- result display (results/) ---
-    // From the end of the link to the next tick: no tick is coming to show the count.
-    bool linkEndShown = false;
 
     // --- recording (recording/) ---
     bool timedSaveWarningOpen = false;

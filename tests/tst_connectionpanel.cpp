@@ -369,12 +369,7 @@ private:
         QCOMPARE(button("closePortBtn")->isEnabled(), open);
         QVERIFY(button("portScanBtn")->isEnabled());
         QCOMPARE(WidgetProbe::isSerialOpen(*window), open);
-        QCOMPARE(WidgetProbe::showTimer(*window).isActive(), open);
-        QCOMPARE(WidgetProbe::updateTimer(*window).isActive(), open);
-        if (open) {
-            QCOMPARE(WidgetProbe::showTimer(*window).interval(), 70);
-            QCOMPARE(WidgetProbe::updateTimer(*window).interval(), 70);
-        }
+        QCOMPARE(WidgetProbe::isShowingResults(*window), open);
     }
     void verifyOpen()
     {

@@ -215,7 +215,7 @@ void TestFaults::verifyLinkOpen(bool open)
     QCOMPARE(WidgetProbe::isSerialOpen(*window), open);
     QCOMPARE(button("closePortBtn")->isEnabled(), open);
     QCOMPARE(button("openPortBtn")->isEnabled(), !open);
-    QCOMPARE(WidgetProbe::showTimer(*window).isActive(), open);
+    QCOMPARE(WidgetProbe::isShowingResults(*window), open);
 }
 
 void TestFaults::stream(const QVector<int> &readings, double rate)
@@ -287,6 +287,9 @@ void TestFaults::deviceVanishesAndComesBack()
     QCOMPARE(boxes->boxes.at(0).text, lostLinkText);
     QTRY_VERIFY(receivedAtLoss >= 0);
     verifyLinkOpen(false);
+    // No tick follows the loss: the labels show the end at once, and the count is complete.
+    QCOMPARE(window->findChild<QLabel *>("DPS")->text(), QStringLiteral("0"));
+    QTRY_COMPARE(counted(), qint64(receivedAtLoss));
     QVERIFY(receivedAtLoss <= sentBefore);
 
     // The device is back on a new line; the operator scans and opens it.

@@ -3,7 +3,6 @@
 #include "simserver.h"
 #include "statistics.h"
 #include "widget.h"
-#include "widgetprobe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -116,7 +116,7 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
     QCOMPARE(yAxis->max(), 16777216.0);
 
     // The clear empties the box and the next reading is counted as the first.
-    window.findChild<QPushButton *>("clearBtn")->click();
+    QTest::mouseClick(window.findChild<QPushButton *>("clearBtn"), Qt::LeftButton);
     QCOMPARE(box->toPlainText(), QString());
     sim.setReadingSequence({4242});
     QVERIFY(finished.wait(5000));
@@ -150,11 +150,13 @@ void TestResultsEndToEnd::steadyRateShowsSteadily()
     QTRY_VERIFY(count->text().toLongLong() > 0);
     QTest::qWait(1100);
 
+    // Read at the pace of the ticks: whatever tick came last, its figure is steady.
     QStringList shown;
-    const QMetaObject::Connection watch = connect(&WidgetProbe::showTimer(window), &QTimer::timeout,
-                                                  this, [&shown, dps] { shown << dps->text(); });
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&shown, dps] { shown << dps->text(); });
+    reader.start(70);
     QTest::qWait(1000);
-    disconnect(watch);
+    reader.stop();
     QVERIFY2(shown.size() >= 10, qPrintable(shown.join(' ')));
     for (const QString &figure : qAsConst(shown))
         QVERIFY2(figure.toInt() >= 18 && figure.toInt() <= 22, qPrintable(shown.join(' ')));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resultpanel.h"
 #include "widget.h"
 
 #include <QTimer>
@@ -11,8 +12,7 @@ class WidgetProbe
 {
 public:
     static bool isSerialOpen(const Widget &window) { return window.isSerialOpen; }
-    static const QTimer &showTimer(const Widget &window) { return window.showTimer; }
-    static const QTimer &updateTimer(const Widget &window) { return window.updateTimer; }
+    static bool isShowingResults(const Widget &window) { return window.resultPanel->isShowing(); }
     static const QTimer &saveTimer(const Widget &window) { return window.saveTimer; }
     static QTimer &saveTimer(Widget &window) { return window.saveTimer; }
     static SerialMsg *serialMsg(const Widget &window) { return window.serialMsg; }

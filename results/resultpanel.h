@@ -1,0 +1,66 @@
+#pragma once
+
+#include "displayformat.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class QLabel;
+class QPlainTextEdit;
+
+// The result labels and the history box. Results arrive at any rate and are buffered; while the
+// link is open a 70 ms tick shows them (at most 50 new lines a tick) and asks for a plot redraw.
+class ResultPanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The form's controls this panel writes, named as on the form.
+    struct Controls
+    {
+        QLabel *currentDistance;
+        QLabel *meanDistance;
+        QLabel *stdDistance;
+        QLabel *HistoryData; // readings counted so far
+        QLabel *DPS;         // readings per second
+        QPlainTextEdit *resultHistory;
+    };
+
+    // Bounds the history box to its line limit.
+    explicit ResultPanel(const Controls &controls, QObject *parent = nullptr);
+
+    // History lines from the statistics worker, with its reading count after them.
+    void addResults(const QStringList &lines, qint64 count);
+    // The newest reading with the mean and deviation of the worker's window.
+    void setStatistics(int reading, float mean, float std);
+    // Writes the labels and the buffered lines; the ticks call it while the link is open.
+    void showTick();
+
+    // The ticks run from the opening of the link to its end; the end shows at once.
+    void linkOpened();
+    void linkClosed();
+    bool isShowing() const { return showTimer.isActive(); }
+
+    // Empties the box and restarts the count; the labels follow at the next tick.
+    void clear();
+
+signals:
+    // Once per update tick.
+    void plotRedrawDue();
+    // The statistics and the plot are to start again with the count.
+    void cleared();
+
+private:
+    Controls controls;
+    QTimer showTimer;
+    QTimer updateTimer;
+    QStringList pendingDisplayLines;
+    qint64 pointCount = 0;
+    int currentTof = 0;
+    float meanValue = 0;
+    float stdValue = 0;
+    displayformat::ReadingRate readingRate;
+    // From the end of the link to the next tick: no tick is coming to show the count.
+    bool linkEndShown = false;
+};

@@ -1,0 +1,311 @@
+#include "resultpanel.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+
+// The result labels and the history box with the texts the window's form starts them with.
+struct ResultForm
+{
+    ResultForm()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        const QList<QWidget *> controls = {currentDistance, meanDistance, stdDistance,
+                                           HistoryData,     DPS,          resultHistory};
+        for (QWidget *control : controls)
+            layout->addWidget(control);
+    }
+    ResultPanel::Controls controls() const
+    {
+        return {currentDistance, meanDistance, stdDistance, HistoryData, DPS, resultHistory};
+    }
+    QStringList labels() const
+    {
+        return {HistoryData->text(), currentDistance->text(), meanDistance->text(),
+                stdDistance->text()};
+    }
+
+    QWidget window;
+    QLabel *currentDistance = new QLabel(QStringLiteral("0.00"), &window);
+    QLabel *meanDistance = new QLabel(QStringLiteral("0.00"), &window);
+    QLabel *stdDistance = new QLabel(QStringLiteral("0.00"), &window);
+    QLabel *HistoryData = new QLabel(QStringLiteral("0"), &window);
+    QLabel *DPS = new QLabel(QStringLiteral("0"), &window);
+    QPlainTextEdit *resultHistory = new QPlainTextEdit(&window);
+};
+
+QStringList numbered(int from, int count)
+{
+    QStringList list;
+    for (int i = from; i < from + count; ++i)
+        list << QStringLiteral("(2024-03-05 14:07:09)     %1").arg(i);
+    return list;
+}
+
+// One event of a script: what the statistics worker, the ticks, the link or the operator bring.
+struct Step
+{
+    enum Kind { Results, Statistics, Tick, Pause, LinkClosed, Clear } kind;
+    QStringList lines = {};
+    qint64 count = 0;
+    int reading = 0;
+    float mean = 0;
+    float std = 0;
+    int ms = 0;
+};
+using Script = QVector<Step>;
+
+Step results(int from, int lines, qint64 count)
+{
+    return {Step::Results, numbered(from, lines), count};
+}
+Step statistics(int reading, float mean, float std)
+{
+    return {Step::Statistics, {}, 0, reading, mean, std};
+}
+const Step tick{Step::Tick};
+Step pause(int ms)
+{
+    return {Step::Pause, {}, 0, 0, 0, 0, ms};
+}
+const Step linkClosed{Step::LinkClosed};
+const Step clear{Step::Clear};
+
+void run(ResultPanel &panel, const Script &script)
+{
+    for (const Step &step : script) {
+        switch (step.kind) {
+        case Step::Results:
+            panel.addResults(step.lines, step.count);
+            break;
+        case Step::Statistics:
+            panel.setStatistics(step.reading, step.mean, step.std);
+            break;
+        case Step::Tick:
+            panel.showTick();
+            break;
+        case Step::Pause:
+            QTest::qWait(step.ms);
+            break;
+        case Step::LinkClosed:
+            panel.linkClosed();
+            break;
+        case Step::Clear:
+            panel.clear();
+            break;
+        }
+    }
+}
+
+QStringList boxLines(const QPlainTextEdit &box)
+{
+    if (box.toPlainText().isEmpty())
+        return {};
+    return box.toPlainText().split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
+
+// The result labels and the history box, driven as the statistics worker, the 70 ms ticks, the
+// link and the clear button do.
+class TestResultPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scripts_data();
+    void scripts();
+    void ticksFollowTheLink();
+    void fullBoxDropsItsOldestLines();
+};
+
+void TestResultPanel::scripts_data()
+{
+    QTest::addColumn<Script>("script");
+    // HistoryData, currentDistance, meanDistance, stdDistance
+    QTest::addColumn<QStringList>("labels");
+    // Always a figure of 0 or more; besides, "" checks nothing more, ">0" a positive figure.
+    QTest::addColumn<QString>("dps");
+    QTest::addColumn<QStringList>("box");
+    QTest::addColumn<int>("clears");
+
+    const QStringList formTexts = {"0", "0.00", "0.00", "0.00"};
+    const Script opened = {tick, results(1, 3, 3), pause(20), tick};
+    const Script shown30 = {results(1, 30, 30), statistics(300, 300, 0), tick};
+
+    QTest::newRow("results wait for the tick")
+        << Script{results(1, 1, 1), statistics(5, 5, 0)} << formTexts << "0" << QStringList() << 0;
+    QTest::newRow("the tick shows them")
+        << Script{results(1, 1, 1), statistics(5, 5, 0), tick} << QStringList{"1", "5", "5", "0"}
+        << "0" << numbered(1, 1) << 0;
+    QTest::newRow("figures in the general format")
+        << Script{results(1, 1, 1), results(2, 1, 2), results(3, 1, 3),
+                  statistics(1234, 1234.5678f, 2500000.0f), tick}
+        << QStringList{"3", "1234", "1234.57", "2.5e+06"} << "" << numbered(1, 3) << 0;
+    QTest::newRow("the next tick appends below")
+        << Script{results(1, 3, 3), tick, results(4, 2, 5), tick} << QStringList{"5", "0", "0", "0"}
+        << "" << numbered(1, 5) << 0;
+    QTest::newRow("counts beyond 32 bits")
+        << Script{results(1, 1, 3000000000LL), tick} << QStringList{"3000000000", "0", "0", "0"}
+        << "" << numbered(1, 1) << 0;
+    QTest::newRow("at most fifty lines a tick")
+        << Script{results(1, 120, 120), tick} << QStringList{"120", "0", "0", "0"} << ""
+        << numbered(1, 50) << 0;
+    QTest::newRow("lines beyond fifty are dropped")
+        << Script{results(1, 120, 120), tick, tick, results(121, 1, 121), tick}
+        << QStringList{"121", "0", "0", "0"} << "" << numbered(1, 50) + numbered(121, 1) << 0;
+    QTest::newRow("a quiet tick shows no readings")
+        << Script{results(1, 4, 4), statistics(9, 7.5f, 1.25f), tick, pause(20), tick}
+        << QStringList{"4", "9", "7.5", "1.25"} << "0" << numbered(1, 4) << 0;
+    QTest::newRow("readings between ticks show a rate")
+        << opened << QStringList{"3", "0", "0", "0"} << ">0" << numbered(1, 3) << 0;
+
+    // No tick follows the end of the link: the labels show it at once, and results still on
+    // their way from the statistics worker complete the count.
+    QTest::newRow("the link ends before any tick")
+        << Script{results(1, 2, 2), linkClosed} << QStringList{"2", "0.00", "0.00", "0.00"} << "0"
+        << QStringList() << 0;
+    QTest::newRow("the link end shows 0 and the count")
+        << opened + Script{results(4, 2, 5), linkClosed} << QStringList{"5", "0", "0", "0"} << "0"
+        << numbered(1, 3) << 0;
+    QTest::newRow("late results complete the count")
+        << opened + Script{results(4, 2, 5), linkClosed, results(6, 1, 6)}
+        << QStringList{"6", "0", "0", "0"} << "0" << numbered(1, 3) << 0;
+    QTest::newRow("results wait again after the next tick")
+        << opened + Script{results(4, 2, 5), linkClosed, tick, results(6, 1, 6)}
+        << QStringList{"5", "0", "0", "0"} << "0" << numbered(1, 5) << 0;
+
+    // The clear empties the box and restarts the count; the labels change at the next tick.
+    QTest::newRow("clear empties the box")
+        << shown30 + Script{clear} << QStringList{"30", "300", "300", "0"} << "" << QStringList()
+        << 1;
+    QTest::newRow("the tick after a clear")
+        << shown30 + Script{clear, clear, tick} << QStringList{"0", "300", "300", "0"} << ""
+        << QStringList() << 2;
+    QTest::newRow("lines after a clear")
+        << shown30 + Script{clear, tick, results(1, 2, 2), tick}
+        << QStringList{"2", "300", "300", "0"} << "" << numbered(1, 2) << 1;
+    QTest::newRow("a clear keeps the lines not shown yet")
+        << Script{results(1, 3, 3), clear, tick} << QStringList{"0", "0", "0", "0"} << ""
+        << numbered(1, 3) << 1;
+    // Lines the worker sent before it handled the reset arrive after the clear, then the count
+    // restarts at 1: the readings-per-second figure must not go negative.
+    const Script late = {results(1, 50, 5000), tick, clear, results(51, 3, 5003), pause(10), tick};
+    QTest::newRow("late lines after a clear")
+        << late << QStringList{"5003", "0", "0", "0"} << "" << numbered(51, 3) << 1;
+    QTest::newRow("the count restarts after late lines")
+        << late + Script{results(1, 2, 2), pause(10), tick} << QStringList{"2", "0", "0", "0"} << ""
+        << numbered(51, 3) + numbered(1, 2) << 1;
+}
+
+void TestResultPanel::scripts()
+{
+    QFETCH(Script, script);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, dps);
+    QFETCH(QStringList, box);
+    QFETCH(int, clears);
+
+    ResultForm form;
+    ResultPanel panel(form.controls());
+    QSignalSpy cleared(&panel, &ResultPanel::cleared);
+    run(panel, script);
+
+    QCOMPARE(form.labels(), labels);
+    bool isFigure = false;
+    const qint64 rate = form.DPS->text().toLongLong(&isFigure);
+    QVERIFY2(isFigure && rate >= 0, qPrintable(form.DPS->text()));
+    if (dps == QLatin1String(">0"))
+        QVERIFY2(rate > 0, qPrintable(form.DPS->text()));
+    else if (!dps.isEmpty())
+        QCOMPARE(form.DPS->text(), dps);
+    QCOMPARE(boxLines(*form.resultHistory), box);
+    QCOMPARE(form.resultHistory->document()->maximumBlockCount(), 600000);
+    QCOMPARE(cleared.count(), clears);
+}
+
+// The ticks run only while the link is open: both every 70 ms, the update tick asking for a
+// plot redraw.
+void TestResultPanel::ticksFollowTheLink()
+{
+    ResultForm form;
+    ResultPanel panel(form.controls());
+    QSignalSpy redraws(&panel, &ResultPanel::plotRedrawDue);
+    panel.addResults(numbered(1, 2), 2);
+    QTest::qWait(200);
+    QVERIFY(!panel.isShowing());
+    QCOMPARE(redraws.count(), 0);
+    QCOMPARE(form.HistoryData->text(), QStringLiteral("0"));
+
+    QElapsedTimer clock;
+    clock.start();
+    panel.linkOpened();
+    QVERIFY(panel.isShowing());
+    QTRY_COMPARE(boxLines(*form.resultHistory), numbered(1, 2));
+    QCOMPARE(form.HistoryData->text(), QStringLiteral("2"));
+    QTRY_VERIFY(redraws.count() >= 10);
+    // A tick may come a little early, never a whole interval.
+    QVERIFY2(clock.elapsed() >= 10 * 60, qPrintable(QString::number(clock.elapsed())));
+
+    panel.linkClosed();
+    QVERIFY(!panel.isShowing());
+    redraws.clear();
+    panel.addResults(numbered(3, 1), 3);
+    QTest::qWait(200);
+    QCOMPARE(redraws.count(), 0);
+    QCOMPARE(boxLines(*form.resultHistory), numbered(1, 2));
+
+    // Lines that came while the link was closed show at the first tick after it opens again.
+    panel.linkOpened();
+    QVERIFY(panel.isShowing());
+    QTRY_COMPARE(boxLines(*form.resultHistory), numbered(1, 3));
+    QTRY_VERIFY(!redraws.isEmpty());
+}
+
+void TestResultPanel::fullBoxDropsItsOldestLines()
+{
+    ResultForm form;
+    ResultPanel panel(form.controls());
+    QPlainTextEdit *box = form.resultHistory;
+    QStringList full;
+    full.reserve(600000);
+    for (int i = 0; i < 600000; ++i)
+        full << QString::number(i);
+    box->setPlainText(full.join('\n'));
+    QCOMPARE(box->blockCount(), 600000);
+
+    run(panel, {results(1, 1, 1), tick});
+    QCOMPARE(box->blockCount(), 600000);
+    QCOMPARE(box->document()->firstBlock().text(), QStringLiteral("1"));
+    QCOMPARE(box->document()->lastBlock().text(), numbered(1, 1).first());
+
+    run(panel, {results(2, 70, 71), tick});
+    QCOMPARE(box->blockCount(), 600000);
+    QCOMPARE(box->document()->firstBlock().text(), QStringLiteral("51"));
+    QCOMPARE(box->document()->lastBlock().text(), numbered(51, 1).first());
+
+    // Nearly full: only what goes beyond the limit is dropped; the view follows the newest.
+    full = full.mid(0, 599990);
+    box->setPlainText(full.join('\n'));
+    form.window.show();
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    run(panel, {results(1, 50, 50), tick});
+    QCOMPARE(box->blockCount(), 600000);
+    QCOMPARE(box->document()->firstBlock().text(), QStringLiteral("40"));
+    QCOMPARE(box->document()->findBlockByNumber(599949).text(), QStringLiteral("599989"));
+    QCOMPARE(box->document()->findBlockByNumber(599950).text(), numbered(1, 1).first());
+    QCOMPARE(box->document()->lastBlock().text(), numbered(50, 1).first());
+    QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+}
+
+QTEST_MAIN(TestResultPanel)
+#include "tst_resultpanel.moc"
