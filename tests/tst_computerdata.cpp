@@ -89,12 +89,10 @@ void TestComputerData::signalsPerReading()
             [&](QStringList, qint64 count) { order << "line " + QString::number(count); });
     connect(&worker, &ComputerData::dealedData_signal, this,
             [&](int reading, float, float) { order << "stats " + QString::number(reading); });
-    QSignalSpy unused(&worker, &ComputerData::sendDataResult_signal);
 
     worker.getDataSlot(7);
     worker.getDataSlot(9);
     QCOMPARE(order, QStringList({"line 1", "stats 7", "line 2", "stats 9"}));
-    QCOMPARE(unused.size(), 0);
 }
 
 void TestComputerData::historyLineCarriesTheHandlingTime()

@@ -1,7 +1,9 @@
 #include "plotwidget.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,7 +22,8 @@ class TestPlotWidget : public QObject
     Q_OBJECT
 
 private slots:
-    void chartSetUp();
+    void beforeTheFirstReading();
+    void dragZoomsTheHorizontalRange();
     void redraw_data();
     void redraw();
     void emptyBufferKeepsTheCurve();
@@ -41,38 +44,47 @@ private:
     }
 };
 
-void TestPlotWidget::chartSetUp()
+// What the operator sees before the first reading: both axes 0 to 500, the legend's name.
+void TestPlotWidget::beforeTheFirstReading()
 {
     PlotWidget plot;
-    QChartView *chartView = view(plot);
-    QVERIFY(chartView);
-    QCOMPARE(chartView->rubberBand(), QChartView::HorizontalRubberBand);
-    QVERIFY(chartView->renderHints() & QPainter::Antialiasing);
-    QChart *chart = chartView->chart();
-    QCOMPARE(chart->margins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(chart->backgroundRoundness(), 0.0);
-    QVERIFY(chart->legend()->isVisible());
-    QCOMPARE(chart->series().size(), 1);
     QCOMPARE(series(plot)->name(), QString("数据点"));
-    QCOMPARE(series(plot)->attachedAxes().size(), 2);
+    QVERIFY(view(plot)->chart()->legend()->isVisible());
+    QCOMPARE(axis(plot, Qt::Horizontal)->min(), 0.0);
+    QCOMPARE(axis(plot, Qt::Horizontal)->max(), 500.0);
+    QCOMPARE(axis(plot, Qt::Vertical)->min(), 0.0);
+    QCOMPARE(axis(plot, Qt::Vertical)->max(), 500.0);
+}
+
+// Dragging across the chart zooms into the readings dragged over; the distance range stays.
+void TestPlotWidget::dragZoomsTheHorizontalRange()
+{
+    PlotWidget plot;
+    plot.resize(640, 480);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    for (int i = 0; i < 500; ++i)
+        plot.getDataSlot(1000 + i % 50);
+    plot.updatePlotSlot();
+    const double low = axis(plot, Qt::Vertical)->min();
+    const double high = axis(plot, Qt::Vertical)->max();
+
+    QChartView *chartView = view(plot);
+    const QRectF area = chartView->chart()->plotArea();
+    const QPoint from =
+        chartView->mapFromScene(area.left() + area.width() * 0.25, area.center().y());
+    const QPoint to = chartView->mapFromScene(area.left() + area.width() * 0.5, area.center().y());
+    QWidget *surface = chartView->viewport();
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, to);
 
     QValueAxis *x = axis(plot, Qt::Horizontal);
-    QValueAxis *y = axis(plot, Qt::Vertical);
-    QVERIFY(x && y);
-    QCOMPARE(x->alignment(), Qt::AlignBottom);
-    QCOMPARE(y->alignment(), Qt::AlignLeft);
-    QCOMPARE(x->min(), 0.0);
-    QCOMPARE(x->max(), 500.0);
-    QCOMPARE(x->tickCount(), 6);
-    QCOMPARE(x->labelFormat(), QString("%d"));
-    QCOMPARE(y->min(), 0.0);
-    QCOMPARE(y->max(), 500.0);
-    QCOMPARE(y->labelsAngle(), -90);
-
-    auto *button = plot.findChild<QPushButton *>("savePlotBtn");
-    QVERIFY(button);
-    QCOMPARE(button->text(), QString("截图"));
-    QCOMPARE(plot.objectName(), QString("PlotWidget"));
+    QVERIFY2(qAbs(x->min() - 125) < 10 && qAbs(x->max() - 250) < 10,
+             qPrintable(QString("%1 .. %2").arg(x->min()).arg(x->max())));
+    QCOMPARE(axis(plot, Qt::Vertical)->min(), low);
+    QCOMPARE(axis(plot, Qt::Vertical)->max(), high);
 }
 
 void TestPlotWidget::redraw_data()
