@@ -9,6 +9,7 @@
 class AutoSaveFile;
 class ComputerData;
 class DevicePanel;
+class LinkPanel;
 class PlotWidget;
 class QThread;
 class SerialMsg;
@@ -18,8 +19,8 @@ class Widget;
 }
 
 // The main window: connection panel, device configuration, results and recording.
-// Its members are implemented per subsystem: app/ (construction, connection panel,
-// settings, the device slots that forward to DevicePanel), results/ (display), recording/
+// Its members are implemented per subsystem: app/ (construction, the connection panel's and
+// the device slots, which forward to LinkPanel and DevicePanel), results/ (display), recording/
 // (saving).
 class Widget : public QWidget
 {
@@ -107,13 +108,9 @@ private slots:
     void timedSaveDoneSlot(QString path, int lineCount);
 
 private:
-    // --- construction and connection panel (app/widget.cpp) ---
+    // --- construction (app/widget.cpp) ---
     void createWorkers();
     void connectObjects();
-    void applySettings();
-    void stopDisplayTimers();
-    void requestLink(bool open);
-    void setLinkControlsOpen(bool open);
     // Tests read the link state and the timers through it (tests/support).
     friend class WidgetProbe;
 
@@ -133,6 +130,7 @@ private:
     void finishTimedSave();
 
     Ui::Widget *ui;
+    LinkPanel *linkPanel = nullptr;
     DevicePanel *devicePanel = nullptr;
     PlotWidget *plotWidget;
     SerialMsg *serialMsg;
@@ -155,7 +153,6 @@ private:
     int autoSaveFileIndex;
     displayformat::ReadingRate readingRate;
     int saveCountdown;
-    bool isSerialOpen;
     bool isShutDown = false;
 
     // --- result display (results/) ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linkpanel.h"
 #include "widget.h"
 
 #include <QTimer>
@@ -10,7 +11,7 @@ class SerialMsg;
 class WidgetProbe
 {
 public:
-    static bool isSerialOpen(const Widget &window) { return window.isSerialOpen; }
+    static bool isSerialOpen(const Widget &window) { return window.linkPanel->isOpen(); }
     static const QTimer &showTimer(const Widget &window) { return window.showTimer; }
     static const QTimer &updateTimer(const Widget &window) { return window.updateTimer; }
     static const QTimer &saveTimer(const Widget &window) { return window.saveTimer; }
