@@ -50,7 +50,8 @@ public:
     // The worker found the port gone and has closed it.
     void handleLinkLost();
 
-    // Only after a successful open, until the next answer or the loss; commands need it.
+    // The link state the device commands need (the window's isSerialOpen): true only after a
+    // successful open, until the next answer or the loss.
     bool isOpen() const { return linkOpen; }
 
 signals:
