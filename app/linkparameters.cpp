@@ -16,11 +16,6 @@ int parityCode(const QString &text)
     return -1;
 }
 
-int decimalValue(const QString &text)
-{
-    return text.toInt(nullptr, 10);
-}
-
 int storedBaudIndex(const QVariant &stored, int itemCount)
 {
     bool ok = false;
@@ -28,15 +23,6 @@ int storedBaudIndex(const QVariant &stored, int itemCount)
     if (!ok || index < 0 || index >= itemCount)
         return 0;
     return index;
-}
-
-QChar extraPortsSeparator()
-{
-#ifdef Q_OS_WIN
-    return QLatin1Char(';');
-#else
-    return QLatin1Char(':');
-#endif
 }
 
 QStringList extraPortNames(const QString &value, QChar separator)

@@ -1,9 +1,31 @@
 #pragma once
 
 #include <QChar>
+#include <QDir>
+#include <QMetaType>
+#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+// The line parameters of a link request as the serial port library takes them. A close request
+// carries them too; the worker does not use them then.
+struct LinkSettings
+{
+    QString portName;
+    qint32 baudRate = 9600;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::Parity parity = QSerialPort::NoParity; // -1 for a name the library lacks
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+
+    bool operator==(const LinkSettings &other) const
+    {
+        return portName == other.portName && baudRate == other.baudRate &&
+               dataBits == other.dataBits && parity == other.parity && stopBits == other.stopBits;
+    }
+    bool operator!=(const LinkSettings &other) const { return !(*this == other); }
+};
+Q_DECLARE_METATYPE(LinkSettings)
 
 // The connection panel's texts turned into what the serial worker is given, and the port list.
 namespace linkparameters {
@@ -12,18 +34,13 @@ namespace linkparameters {
 // "Mark" 5; any other text (case matters) -1.
 int parityCode(const QString &text);
 
-// The whole text as a decimal number; a text that is not one (empty included) gives 0.
-int decimalValue(const QString &text);
-
 // Index of the stored baud rate for a box of itemCount entries; anything unusable
 // (not a number, negative, past the end) gives the first entry.
 int storedBaudIndex(const QVariant &stored, int itemCount);
 
-// Separator of the extra-ports variable: ';' on Windows (drive letters), ':' elsewhere.
-QChar extraPortsSeparator();
-
-// Names listed in the extra-ports variable, in order, empty entries dropped.
-QStringList extraPortNames(const QString &value, QChar separator = extraPortsSeparator());
+// Names listed in the extra-ports variable, in order, empty entries dropped. The separator is
+// the one of PATH: ';' on Windows (drive letters), ':' elsewhere.
+QStringList extraPortNames(const QString &value, QChar separator = QDir::listSeparator());
 
 // The system's ports as reported (doubles kept), then each extra name not listed yet.
 QStringList mergePortNames(const QStringList &systemPorts, const QStringList &extraPorts);

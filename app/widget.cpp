@@ -4,6 +4,7 @@
 #include "autosavefile.h"
 #include "computerdata.h"
 #include "devicepanel.h"
+#include "linkpanel.h"
 #include "plotwidget.h"
 #include "resultpanel.h"
 #include "serialmsg.h"
@@ -29,15 +30,31 @@ DevicePanel::Controls deviceControls(const Ui::Widget &ui)
                     ui.NPNMinSetBox,    ui.NPNMaxSetBox,      ui.NPNMinSetLabel, ui.NPNMaxSetLabel};
     return controls;
 }
+
+LinkPanel::Controls linkControls(const Ui::Widget &ui)
+{
+    LinkPanel::Controls controls;
+    controls.serialPortInfoListBox = ui.serialPortInfoListBox;
+    controls.baudRateBox = ui.baudRateBox;
+    controls.dataBitsBox = ui.dataBitsBox;
+    controls.stopBitsBox = ui.stopBitsBox;
+    controls.parityBox = ui.parityBox;
+    controls.openPortBtn = ui.openPortBtn;
+    controls.closePortBtn = ui.closePortBtn;
+    controls.manualFilePath = ui.manualFilePath;
+    controls.saveHistPath = ui.saveHistPath;
+    return controls;
+}
 } // namespace
 
 Widget::Widget(QWidget *parent)
     : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), resultPanel(nullptr),
       serialMsg(nullptr), serialThread(nullptr), computerData(nullptr), computerThread(nullptr),
       autoSaveFile(nullptr), autoSaveThread(nullptr), timedSaveOn(false), autoSaveFileIndex(0),
-      saveCountdown(0), isSerialOpen(false)
+      saveCountdown(0)
 {
     ui->setupUi(this);
+    linkPanel = new LinkPanel(linkControls(*ui), this);       // disables closePortBtn
     devicePanel = new DevicePanel(deviceControls(*ui), this); // disables the window controls
     resultPanel = new ResultPanel({ui->currentDistance, ui->meanDistance, ui->stdDistance,
                                    ui->HistoryData, ui->DPS, ui->resultHistory},
@@ -45,9 +62,8 @@ Widget::Widget(QWidget *parent)
     createWorkers();
     connectObjects();
 
-    applySettings();
-    ui->closePortBtn->setEnabled(false);
-    on_portScanBtn_clicked();
+    linkPanel->applySettings();
+    linkPanel->scanPorts();
 }
 
 Widget::~Widget()
@@ -108,6 +124,37 @@ void Widget::connectObjects()
     connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, this, &Widget::timedSaveFailedSlot);
     connect(autoSaveFile, &AutoSaveFile::saveDone_signal, this, &Widget::timedSaveDoneSlot);
 
+    connect(linkPanel, &LinkPanel::linkRequested, this,
+            [this](const LinkSettings &line, bool open) {
+                emit connectSerial_signal(line.portName, line.baudRate, line.dataBits, line.parity,
+                                          line.stopBits, open);
+            });
+    connect(linkPanel, &LinkPanel::opened, this, [this] {
+        resultPanel->linkOpened();
+        timedSaveLinkOpened();
+    });
+    // Closed or lost alike: the labels show the end of the stream, and timed saving writes what
+    // was collected and pauses until the link opens again with the box still ticked.
+    const auto linkEnded = [this] {
+        resultPanel->linkClosed();
+        timedSaveLinkClosed();
+    };
+    connect(linkPanel, &LinkPanel::closed, this, linkEnded);
+    connect(linkPanel, &LinkPanel::lost, this, linkEnded);
+    connect(linkPanel, &LinkPanel::openChanged, devicePanel, &DevicePanel::setLinkOpen);
+    // Answers that come in while the window shuts down open no box: nobody would close it.
+    connect(linkPanel, &LinkPanel::criticalDue, this,
+            [this](const QString &title, const QString &text) {
+                if (!isShutDown)
+                    QMessageBox::critical(this, title, text, QMessageBox::Ok,
+                                          QMessageBox::NoButton);
+            });
+    connect(linkPanel, &LinkPanel::warningDue, this,
+            [this](const QString &title, const QString &text) {
+                if (!isShutDown)
+                    QMessageBox::warning(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+            });
+
     connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
         // The receiver is in command mode before the command is written.
         emit setDataMode_signal(false);
@@ -122,6 +169,31 @@ void Widget::connectObjects()
         if (!isShutDown)
             QMessageBox::information(nullptr, QStringLiteral("提示"), text);
     });
+}
+
+void Widget::on_portScanBtn_clicked()
+{
+    linkPanel->scanPorts();
+}
+
+void Widget::on_openPortBtn_clicked()
+{
+    linkPanel->requestOpen();
+}
+
+void Widget::on_closePortBtn_clicked()
+{
+    linkPanel->requestClose();
+}
+
+void Widget::sendLinkResSlot(QString str, bool flag)
+{
+    linkPanel->handleLinkResult(str, flag);
+}
+
+void Widget::linkLostSlot()
+{
+    linkPanel->handleLinkLost();
 }
 
 void Widget::shutdown()

@@ -7,6 +7,7 @@
 class AutoSaveFile;
 class ComputerData;
 class DevicePanel;
+class LinkPanel;
 class PlotWidget;
 class QThread;
 class ResultPanel;
@@ -17,9 +18,8 @@ class Widget;
 }
 
 // The main window: connection panel, device configuration, results and recording.
-// Its members are implemented per subsystem: app/ (construction, connection panel,
-// settings, the device slots that forward to DevicePanel, the result display's slots that forward
-// to ResultPanel), recording/ (saving).
+// Its members are implemented per subsystem: app/ (construction, wiring, and the slots that
+// forward to LinkPanel, DevicePanel and ResultPanel), recording/ (saving).
 class Widget : public QWidget
 {
     Q_OBJECT
@@ -108,13 +108,9 @@ private slots:
     void timedSaveDoneSlot(QString path, int lineCount);
 
 private:
-    // --- construction and connection panel (app/widget.cpp) ---
+    // --- construction (app/widget.cpp) ---
     void createWorkers();
     void connectObjects();
-    void applySettings();
-    void stopDisplayTimers();
-    void requestLink(bool open);
-    void setLinkControlsOpen(bool open);
     // Tests read the link state and the timers through it (tests/support).
     friend class WidgetProbe;
 
@@ -130,6 +126,7 @@ private:
     void finishTimedSave();
 
     Ui::Widget *ui;
+    LinkPanel *linkPanel = nullptr;
     DevicePanel *devicePanel = nullptr;
     PlotWidget *plotWidget;
     ResultPanel *resultPanel;
@@ -144,7 +141,6 @@ private:
     bool timedSaveOn;
     int autoSaveFileIndex;
     int saveCountdown;
-    bool isSerialOpen;
     bool isShutDown = false;
 
     // --- recording (recording/) ---

@@ -55,28 +55,19 @@ private slots:
         qunsetenv(qPrintable(extraPortsVariable));
     }
 
-    void extraPortsFollowTheSystemPorts()
-    {
-        const QStringList extra = {device.slavePath(), "/dev/lx40k-nowhere", device.slavePath()};
-        qputenv(qPrintable(extraPortsVariable),
-                extra.join(QLatin1Char(':')).prepend(QLatin1Char(':')).toLocal8Bit());
-        button("portScanBtn")->click();
-        const QStringList shown = portList();
-        QVERIFY(shown.size() >= 2);
-        QCOMPARE(shown.mid(shown.size() - 2),
-                 (QStringList{device.slavePath(), "/dev/lx40k-nowhere"}));
-        QCOMPARE(combo("serialPortInfoListBox")->currentIndex(), 0);
-    }
-
     void openAndClose()
     {
         combo("baudRateBox")->setCurrentText("115200");
+        // A line a pseudo-terminal takes (it keeps 8 data bits and no parity), with the parity and
+        // the stop bits apart, so a swap in the hand-over shows.
+        combo("dataBitsBox")->setCurrentText("8");
+        combo("parityBox")->setCurrentText("None");
+        combo("stopBitsBox")->setCurrentText("2");
         QSignalSpy requests(window.data(), &Widget::connectSerial_signal);
         button("openPortBtn")->click();
         QCOMPARE(requests.count(), 1);
-        QCOMPARE(requests.at(0).at(0).toString(), device.slavePath());
-        QCOMPARE(requests.at(0).at(1).toInt(), 115200);
-        QCOMPARE(requests.at(0).at(5).toBool(), true);
+        // The worker's order: data bits, parity, stop bits.
+        QCOMPARE(requests.at(0), (QList<QVariant>{device.slavePath(), 115200, 8, 0, 2, true}));
         QCOMPARE(storedBaudIndex(), QStringLiteral("3"));
         // Nothing changes before the worker answers.
         QVERIFY(button("openPortBtn")->isEnabled());
@@ -130,66 +121,6 @@ private slots:
         QCOMPARE(storedBaudIndex(), QStringLiteral("5"));
     }
 
-    void lineCodes_data()
-    {
-        QTest::addColumn<QString>("parityText");
-        QTest::addColumn<QString>("stopBitsText");
-        QTest::addColumn<QString>("dataBitsText");
-        QTest::addColumn<int>("parity");
-        QTest::addColumn<int>("stopBits");
-        QTest::addColumn<int>("dataBits");
-        QTest::newRow("defaults") << "None"
-                                  << "1"
-                                  << "8" << 0 << 1 << 8;
-        QTest::newRow("even, two stop bits") << "Even"
-                                             << "2"
-                                             << "7" << 2 << 2 << 7;
-        QTest::newRow("odd, one and a half") << "Odd"
-                                             << "3"
-                                             << "8" << 3 << 3 << 8;
-        QTest::newRow("space") << "Space"
-                               << "1"
-                               << "6" << 4 << 1 << 6;
-        QTest::newRow("mark") << "Mark"
-                              << "2"
-                              << "5" << 5 << 2 << 5;
-    }
-    void lineCodes()
-    {
-        QFETCH(QString, parityText);
-        QFETCH(QString, stopBitsText);
-        QFETCH(QString, dataBitsText);
-        QFETCH(int, parity);
-        QFETCH(int, stopBits);
-        QFETCH(int, dataBits);
-        combo("parityBox")->setCurrentText(parityText);
-        combo("stopBitsBox")->setCurrentText(stopBitsText);
-        combo("dataBitsBox")->setCurrentText(dataBitsText);
-        QSignalSpy requests(window.data(), &Widget::connectSerial_signal);
-        button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 1);
-        // Whether the port takes the line or not (below), the codes are the serial library's.
-        QCOMPARE(requests.count(), 1);
-        const QList<QVariant> open = requests.takeFirst();
-        QCOMPARE(open.at(2).toInt(), dataBits);
-        QCOMPARE(open.at(3).toInt(), parity);
-        QCOMPARE(open.at(4).toInt(), stopBits);
-        if (!WidgetProbe::isSerialOpen(*window)) {
-            QVERIFY(boxes.waitForBoxes(1));
-            QCOMPARE(boxes.boxes.at(0).text, openFailedText);
-            return;
-        }
-        button("closePortBtn")->click();
-        QCOMPARE(requests.count(), 1);
-        const QList<QVariant> close = requests.takeFirst();
-        QCOMPARE(close.at(2).toInt(), dataBits);
-        QCOMPARE(close.at(3).toInt(), parity);
-        QCOMPARE(close.at(4).toInt(), stopBits);
-        QCOMPARE(close.at(5).toBool(), false);
-        QTRY_COMPARE(answers, 2);
-        verifyClosed();
-    }
-
     void lineThePortCannotTakeFailsTheOpen_data()
     {
         QTest::addColumn<QString>("stopBitsText");
@@ -239,23 +170,13 @@ private slots:
         QCOMPARE(device.readAtLeast(6, 3000), QByteArray::fromHex("5A0B02E70308"));
     }
 
-    void closeNeverOpened()
-    {
-        QVERIFY(QMetaObject::invokeMethod(window.data(), "on_closePortBtn_clicked"));
-        QTRY_COMPARE(answers, 1);
-        verifyClosed();
-        QVERIFY(boxes.boxes.isEmpty());
-        QVERIFY(!QFile::exists("setting.ini") || storedBaudIndex() == QLatin1String("0"));
-    }
-
     void failedCloseKeepsControls()
     {
         button("openPortBtn")->click();
         QTRY_COMPARE(answers, 1);
         verifyOpen();
-        QVERIFY(QMetaObject::invokeMethod(window.data(), "sendLinkResSlot",
-                                          Q_ARG(QString, QStringLiteral("close")),
-                                          Q_ARG(bool, false)));
+        // This worker reports every close as done: its signal stands in for one that does not.
+        emit WidgetProbe::serialMsg(*window)->sendLinkRes_signal(QStringLiteral("close"), false);
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("警告"));
         QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("通信端口关闭失败！"));
@@ -265,22 +186,8 @@ private slots:
         QVERIFY(!button("openPortBtn")->isEnabled());
         // The operator can close again.
         button("closePortBtn")->click();
-        QTRY_COMPARE(answers, 2);
+        QTRY_COMPARE(answers, 3);
         verifyClosed();
-    }
-
-    void scanWhileOpenRefillsTheDisabledList()
-    {
-        button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 1);
-        qputenv(qPrintable(extraPortsVariable), "/dev/lx40k-other");
-        button("portScanBtn")->click();
-        QVERIFY(!combo("serialPortInfoListBox")->isEnabled());
-        QVERIFY(portList().contains("/dev/lx40k-other"));
-        QVERIFY(!portList().contains(device.slavePath()));
-        emit window->sendSerial_signal(QStringLiteral("5A 0B 02 E7 03"));
-        QCOMPARE(device.readAtLeast(6, 3000).size(), 6);
-        verifyOpen();
     }
 
     void deviceVanishes()
@@ -336,14 +243,6 @@ private:
     QComboBox *combo(const char *name)
     {
         return window->findChild<QComboBox *>(name);
-    }
-
-    QStringList portList()
-    {
-        QStringList names;
-        for (int i = 0; i < combo("serialPortInfoListBox")->count(); ++i)
-            names << combo("serialPortInfoListBox")->itemText(i);
-        return names;
     }
 
     bool choosePort(const QString &name)

@@ -28,28 +28,6 @@ private slots:
         QCOMPARE(linkparameters::parityCode(text), code);
     }
 
-    void decimalValue_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("value");
-        QTest::newRow("one stop bit") << "1" << 1;
-        QTest::newRow("one and a half stop bits") << "3" << 3;
-        QTest::newRow("two stop bits") << "2" << 2;
-        QTest::newRow("data bits") << "8" << 8;
-        QTest::newRow("highest rate") << "921600" << 921600;
-        QTest::newRow("empty box") << "" << 0;
-        QTest::newRow("not a number") << "abc" << 0;
-        QTest::newRow("trailing junk") << "9600x" << 0;
-        QTest::newRow("hexadecimal is not decimal") << "0x10" << 0;
-        QTest::newRow("beyond int") << "99999999999" << 0;
-    }
-    void decimalValue()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, value);
-        QCOMPARE(linkparameters::decimalValue(text), value);
-    }
-
     void storedBaudIndex_data()
     {
         QTest::addColumn<QVariant>("stored");
@@ -94,15 +72,6 @@ private slots:
         QFETCH(QChar, separator);
         QFETCH(QStringList, names);
         QCOMPARE(linkparameters::extraPortNames(value, separator), names);
-    }
-
-    void separatorOfThisPlatform()
-    {
-#ifdef Q_OS_WIN
-        QCOMPARE(linkparameters::extraPortsSeparator(), QChar(';'));
-#else
-        QCOMPARE(linkparameters::extraPortsSeparator(), QChar(':'));
-#endif
     }
 
     void mergePortNames_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linkpanel.h"
 #include "resultpanel.h"
 #include "widget.h"
 
@@ -11,7 +12,7 @@ class SerialMsg;
 class WidgetProbe
 {
 public:
-    static bool isSerialOpen(const Widget &window) { return window.isSerialOpen; }
+    static bool isSerialOpen(const Widget &window) { return window.linkPanel->isOpen(); }
     static bool isShowingResults(const Widget &window) { return window.resultPanel->isShowing(); }
     static const QTimer &saveTimer(const Widget &window) { return window.saveTimer; }
     static QTimer &saveTimer(Widget &window) { return window.saveTimer; }

@@ -1,0 +1,142 @@
+#include "linkpanel.h"
+
+#include "appsettings.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QSettings>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPanel, "lx40k.panel")
+
+// Serial ports the system does not list (pseudo-terminals, socat or ser2net links, the
+// simulator), appended to every scan.
+constexpr char extraPortsVariable[] = "LX40K_EXTRA_PORTS";
+} // namespace
+
+LinkPanel::LinkPanel(const Controls &controls, QObject *parent)
+    : QObject(parent), controls(controls)
+{
+    arrangeControls(false);
+}
+
+void LinkPanel::applySettings()
+{
+    QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+
+    const QString baudRateKey = QString::fromLatin1(appsettings::baudRateKey);
+    if (keys.contains(baudRateKey))
+        controls.baudRateBox->setCurrentIndex(linkparameters::storedBaudIndex(
+            settings.value(baudRateKey), controls.baudRateBox->count()));
+    else
+        settings.setValue(baudRateKey, QStringLiteral("0"));
+
+    const QString manualKey = QString::fromLatin1(appsettings::manualFileSavePathKey);
+    if (keys.contains(manualKey))
+        controls.manualFilePath->setText(settings.value(manualKey).toString());
+    else
+        settings.setValue(manualKey, QString());
+
+    const QString autoSaveDirKey = QString::fromLatin1(appsettings::autoSaveDirKey);
+    if (keys.contains(autoSaveDirKey))
+        controls.saveHistPath->setText(settings.value(autoSaveDirKey).toString());
+    else
+        settings.setValue(autoSaveDirKey, QString());
+}
+
+void LinkPanel::scanPorts()
+{
+    QStringList systemPorts;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : ports) {
+        systemPorts.append(port.portName());
+        qCDebug(lcPanel) << "<Widget/on_portScanBtn_clicked> serialPortName:" << port.portName();
+    }
+    const QStringList extraPorts =
+        linkparameters::extraPortNames(qEnvironmentVariable(extraPortsVariable));
+    for (const QString &name : extraPorts)
+        qCDebug(lcPanel) << "<Widget/on_portScanBtn_clicked> serialPortName:" << name;
+
+    controls.serialPortInfoListBox->clear();
+    controls.serialPortInfoListBox->addItems(
+        linkparameters::mergePortNames(systemPorts, extraPorts));
+}
+
+void LinkPanel::requestOpen()
+{
+    emit linkRequested(currentSettings(), true);
+    // Stored on every click, whether the open succeeds or not.
+    QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
+    settings.setValue(QString::fromLatin1(appsettings::baudRateKey),
+                      QString::number(controls.baudRateBox->currentIndex()));
+}
+
+void LinkPanel::requestClose()
+{
+    emit linkRequested(currentSettings(), false);
+}
+
+LinkSettings LinkPanel::currentSettings() const
+{
+    // The boxes hold the library's codes as decimal text (stop bits "3": one and a half); a
+    // text that is not a number gives 0.
+    LinkSettings line;
+    line.portName = controls.serialPortInfoListBox->currentText();
+    line.baudRate = controls.baudRateBox->currentText().toInt();
+    line.dataBits = QSerialPort::DataBits(controls.dataBitsBox->currentText().toInt());
+    line.parity =
+        QSerialPort::Parity(linkparameters::parityCode(controls.parityBox->currentText()));
+    line.stopBits = QSerialPort::StopBits(controls.stopBitsBox->currentText().toInt());
+    return line;
+}
+
+void LinkPanel::handleLinkResult(const QString &str, bool succeeded)
+{
+    const bool isOpenAnswer = str == QLatin1String("open");
+    if (succeeded) {
+        arrangeControls(isOpenAnswer);
+        if (isOpenAnswer)
+            emit opened();
+        else
+            emit closed();
+        setOpen(isOpenAnswer);
+        return;
+    }
+    // The controls stay as they are: after a failed close the operator can close again.
+    if (isOpenAnswer)
+        emit criticalDue(QStringLiteral("告警"), QStringLiteral("通信端口打开失败！"));
+    else
+        emit criticalDue(QStringLiteral("警告"), QStringLiteral("通信端口关闭失败！"));
+    setOpen(false);
+}
+
+void LinkPanel::handleLinkLost()
+{
+    // The worker has closed the port already: the same arrangement as after a close.
+    arrangeControls(false);
+    emit lost();
+    setOpen(false);
+    emit warningDue(QStringLiteral("警告"), QStringLiteral("串口连接已断开，请检查设备后重新连接"));
+}
+
+void LinkPanel::arrangeControls(bool open)
+{
+    const QList<QWidget *> lineControls = {controls.serialPortInfoListBox, controls.baudRateBox,
+                                           controls.openPortBtn,           controls.dataBitsBox,
+                                           controls.stopBitsBox,           controls.parityBox};
+    for (QWidget *control : lineControls)
+        control->setEnabled(!open);
+    controls.closePortBtn->setEnabled(open);
+}
+
+void LinkPanel::setOpen(bool open)
+{
+    if (open == linkOpen)
+        return;
+    linkOpen = open;
+    emit openChanged(open);
+}
