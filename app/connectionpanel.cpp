@@ -5,6 +5,7 @@
 #include "appsettings.h"
 #include "devicepanel.h"
 #include "linkparameters.h"
+#include "timedsavesession.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -93,7 +94,7 @@ void Widget::sendLinkResSlot(QString str, bool flag)
         if (isOpenAnswer) {
             showTimer.start(displayInterval);
             updateTimer.start(displayInterval);
-            timedSaveLinkOpened();
+            timedSave->linkOpened();
         } else {
             stopDisplayTimers();
         }
@@ -147,5 +148,5 @@ void Widget::stopDisplayTimers()
     showTimer.stop();
     updateTimer.stop();
     showResultsLinkClosed();
-    timedSaveLinkClosed();
+    timedSave->linkClosed();
 }

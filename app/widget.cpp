@@ -6,6 +6,7 @@
 #include "devicepanel.h"
 #include "plotwidget.h"
 #include "serialmsg.h"
+#include "timedsavesession.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -36,16 +37,17 @@ Widget::Widget(QWidget *parent)
     : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), serialMsg(nullptr),
       serialThread(nullptr), computerData(nullptr), computerThread(nullptr), autoSaveFile(nullptr),
       autoSaveThread(nullptr), pointCount(0), currentTof(0), meanValue(0), stdValue(0),
-      displayInterval(70), timedSaveOn(false), autoSaveFileIndex(0), saveCountdown(0),
-      isSerialOpen(false)
+      displayInterval(70), isSerialOpen(false)
 {
     ui->setupUi(this);
     devicePanel = new DevicePanel(deviceControls(*ui), this); // disables the window controls
+    timedSave = new TimedSaveSession(this);
     createWorkers();
     connectObjects();
 
     ui->resultHistory->document()->setMaximumBlockCount(historyLineLimit);
     applySettings();
+    timedSave->setFolder(ui->saveHistPath->text());
     ui->closePortBtn->setEnabled(false);
     on_portScanBtn_clicked();
 }
@@ -102,8 +104,13 @@ void Widget::connectObjects()
     connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
     connect(serialMsg, &SerialMsg::linkLost_signal, this, &Widget::linkLostSlot);
-    connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, this, &Widget::timedSaveFailedSlot);
-    connect(autoSaveFile, &AutoSaveFile::saveDone_signal, this, &Widget::timedSaveDoneSlot);
+
+    connect(timedSave, &TimedSaveSession::writeRequested, this, &Widget::sendSaveFile_signal);
+    connect(timedSave, &TimedSaveSession::clockNeeded, this, &Widget::runSaveClock);
+    connect(timedSave, &TimedSaveSession::warningDue, this, &Widget::showTimedSaveWarning);
+    connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, timedSave,
+            &TimedSaveSession::writeFailed);
+    connect(autoSaveFile, &AutoSaveFile::saveDone_signal, timedSave, &TimedSaveSession::writeDone);
 
     connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
         // The receiver is in command mode before the command is written.

@@ -12,6 +12,7 @@ class DevicePanel;
 class PlotWidget;
 class QThread;
 class SerialMsg;
+class TimedSaveSession;
 
 namespace Ui {
 class Widget;
@@ -55,6 +56,7 @@ private slots:
     void dealedDataSlot(int crrentTof, float mean, float std);
     void updateTimerSlot();
 
+    // "Timet": the fixed spelling of the timed save's tick slot.
     void saveHistDataTimetSlot();
 
     void on_setBaudRateBtn_clicked();
@@ -102,10 +104,6 @@ private slots:
     // --- connection panel (app/) ---
     void linkLostSlot();
 
-    // --- recording (recording/) ---
-    void timedSaveFailedSlot(QString path, int droppedLines);
-    void timedSaveDoneSlot(QString path, int lineCount);
-
 private:
     // --- construction and connection panel (app/widget.cpp) ---
     void createWorkers();
@@ -122,14 +120,11 @@ private:
     void showResultsLinkClosed();
 
     // --- recording (recording/) ---
-    // The dialogs' answers (an empty name: cancelled).
+    // The dialog's answer (an empty name: cancelled).
     Q_INVOKABLE void chooseManualFile(const QString &fileName);
-    Q_INVOKABLE void chooseSaveDir(const QString &folder);
-    // The link closed (or was lost) / opened: write what was collected and stop the clock /
-    // resume the series where it was, when the box is still ticked.
-    void timedSaveLinkClosed();
-    void timedSaveLinkOpened();
-    void flushTimedSave();
+    // The timed save's clock and its warning box.
+    void runSaveClock(bool running);
+    void showTimedSaveWarning(const QString &text);
     void finishTimedSave();
 
     Ui::Widget *ui;
@@ -141,30 +136,21 @@ private:
     QThread *computerThread;
     AutoSaveFile *autoSaveFile;
     QThread *autoSaveThread;
+    TimedSaveSession *timedSave = nullptr;
     QTimer showTimer;
     QTimer updateTimer;
     QTimer saveTimer;
     QStringList pendingDisplayLines;
-    QStringList pendingSaveLines;
     qint64 pointCount;
     int currentTof;
     float meanValue;
     float stdValue;
     int displayInterval;
-    bool timedSaveOn;
-    int autoSaveFileIndex;
     displayformat::ReadingRate readingRate;
-    int saveCountdown;
     bool isSerialOpen;
     bool isShutDown = false;
 
     // --- result display (results/) ---
     // From the end of the link to the next tick: no tick is coming to show the count.
     bool linkEndShown = false;
-
-    // --- recording (recording/) ---
-    bool timedSaveWarningOpen = false;
-    int timedSaveLostLines = 0;
-    // Handed to the writer and neither written nor dropped yet.
-    qint64 linesWithWriter = 0;
 };

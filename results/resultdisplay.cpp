@@ -5,6 +5,7 @@
 #include "computerdata.h"
 #include "displayformat.h"
 #include "plotwidget.h"
+#include "timedsavesession.h"
 
 #include <QDeadlineTimer>
 #include <QTextBlock>
@@ -19,8 +20,7 @@ void Widget::showResultMsgSlot(QStringList distanceStr, qint64 pointNum)
 {
     pointCount = pointNum;
     pendingDisplayLines.append(distanceStr);
-    if (timedSaveOn)
-        pendingSaveLines.append(distanceStr);
+    timedSave->addLines(distanceStr);
     // Results that were on their way when the link closed complete the count at once.
     if (linkEndShown)
         ui->HistoryData->setText(QString::number(pointCount));
