@@ -46,7 +46,9 @@ public:
     qint64 linesWithWriter() const { return unconfirmedLines; }
 
 signals:
+    // For the writer: append the lines to the file, also when there are none.
     void writeRequested(QString path, QStringList lines);
+    // The clock is to run (one that runs already goes on as it is) or to stop.
     void clockNeeded(bool running);
     // One warning at a time: further failures while it is open only add to the count of lines
     // lost, told when it is closed.
