@@ -8,6 +8,7 @@
 #include "plotwidget.h"
 #include "resultpanel.h"
 #include "serialmsg.h"
+#include "timedsavesession.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -50,8 +51,7 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
 Widget::Widget(QWidget *parent)
     : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), resultPanel(nullptr),
       serialMsg(nullptr), serialThread(nullptr), computerData(nullptr), computerThread(nullptr),
-      autoSaveFile(nullptr), autoSaveThread(nullptr), timedSaveOn(false), autoSaveFileIndex(0),
-      saveCountdown(0)
+      autoSaveFile(nullptr), autoSaveThread(nullptr)
 {
     ui->setupUi(this);
     linkPanel = new LinkPanel(linkControls(*ui), this);       // disables closePortBtn
@@ -59,10 +59,12 @@ Widget::Widget(QWidget *parent)
     resultPanel = new ResultPanel({ui->currentDistance, ui->meanDistance, ui->stdDistance,
                                    ui->HistoryData, ui->DPS, ui->resultHistory},
                                   this);
+    timedSave = new TimedSaveSession(this);
     createWorkers();
     connectObjects();
 
     linkPanel->applySettings();
+    timedSave->setFolder(ui->saveHistPath->text());
     linkPanel->scanPorts();
 }
 
@@ -121,8 +123,13 @@ void Widget::connectObjects()
     connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
     connect(serialMsg, &SerialMsg::linkLost_signal, this, &Widget::linkLostSlot);
-    connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, this, &Widget::timedSaveFailedSlot);
-    connect(autoSaveFile, &AutoSaveFile::saveDone_signal, this, &Widget::timedSaveDoneSlot);
+
+    connect(timedSave, &TimedSaveSession::writeRequested, this, &Widget::sendSaveFile_signal);
+    connect(timedSave, &TimedSaveSession::clockNeeded, this, &Widget::runSaveClock);
+    connect(timedSave, &TimedSaveSession::warningDue, this, &Widget::showTimedSaveWarning);
+    connect(autoSaveFile, &AutoSaveFile::saveFailed_signal, timedSave,
+            &TimedSaveSession::writeFailed);
+    connect(autoSaveFile, &AutoSaveFile::saveDone_signal, timedSave, &TimedSaveSession::writeDone);
 
     connect(linkPanel, &LinkPanel::linkRequested, this,
             [this](const LinkSettings &line, bool open) {
@@ -131,13 +138,13 @@ void Widget::connectObjects()
             });
     connect(linkPanel, &LinkPanel::opened, this, [this] {
         resultPanel->linkOpened();
-        timedSaveLinkOpened();
+        timedSave->linkOpened();
     });
     // Closed or lost alike: the labels show the end of the stream, and timed saving writes what
     // was collected and pauses until the link opens again with the box still ticked.
     const auto linkEnded = [this] {
         resultPanel->linkClosed();
-        timedSaveLinkClosed();
+        timedSave->linkClosed();
     };
     connect(linkPanel, &LinkPanel::closed, this, linkEnded);
     connect(linkPanel, &LinkPanel::lost, this, linkEnded);
@@ -229,8 +236,7 @@ void Widget::shutdown()
 void Widget::showResultMsgSlot(QStringList distanceStr, qint64 pointNum)
 {
     resultPanel->addResults(distanceStr, pointNum);
-    if (timedSaveOn)
-        pendingSaveLines.append(distanceStr);
+    timedSave->addLines(distanceStr);
 }
 
 void Widget::showTimerSlot()

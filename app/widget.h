@@ -12,6 +12,7 @@ class PlotWidget;
 class QThread;
 class ResultPanel;
 class SerialMsg;
+class TimedSaveSession;
 
 namespace Ui {
 class Widget;
@@ -56,6 +57,7 @@ private slots:
     void dealedDataSlot(int crrentTof, float mean, float std);
     void updateTimerSlot();
 
+    // "Timet": the fixed spelling of the timed save's tick slot.
     void saveHistDataTimetSlot();
 
     void on_setBaudRateBtn_clicked();
@@ -103,10 +105,6 @@ private slots:
     // --- connection panel (app/) ---
     void linkLostSlot();
 
-    // --- recording (recording/) ---
-    void timedSaveFailedSlot(QString path, int droppedLines);
-    void timedSaveDoneSlot(QString path, int lineCount);
-
 private:
     // --- construction (app/widget.cpp) ---
     void createWorkers();
@@ -115,14 +113,11 @@ private:
     friend class WidgetProbe;
 
     // --- recording (recording/) ---
-    // The dialogs' answers (an empty name: cancelled).
+    // The dialog's answer (an empty name: cancelled).
     Q_INVOKABLE void chooseManualFile(const QString &fileName);
-    Q_INVOKABLE void chooseSaveDir(const QString &folder);
-    // The link closed (or was lost) / opened: write what was collected and stop the clock /
-    // resume the series where it was, when the box is still ticked.
-    void timedSaveLinkClosed();
-    void timedSaveLinkOpened();
-    void flushTimedSave();
+    // The timed save's clock and its warning box.
+    void runSaveClock(bool running);
+    void showTimedSaveWarning(const QString &text);
     void finishTimedSave();
 
     Ui::Widget *ui;
@@ -136,16 +131,7 @@ private:
     QThread *computerThread;
     AutoSaveFile *autoSaveFile;
     QThread *autoSaveThread;
+    TimedSaveSession *timedSave = nullptr;
     QTimer saveTimer;
-    QStringList pendingSaveLines;
-    bool timedSaveOn;
-    int autoSaveFileIndex;
-    int saveCountdown;
     bool isShutDown = false;
-
-    // --- recording (recording/) ---
-    bool timedSaveWarningOpen = false;
-    int timedSaveLostLines = 0;
-    // Handed to the writer and neither written nor dropped yet.
-    qint64 linesWithWriter = 0;
 };

@@ -4,7 +4,7 @@
 
 #include "appsettings.h"
 #include "autosavefile.h"
-#include "savenaming.h"
+#include "timedsavesession.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -13,7 +13,6 @@
 #include <QThread>
 
 namespace {
-constexpr int saveTickMs = 1000;
 // How long the exit waits for the writer to finish.
 constexpr unsigned long writerFinishMs = 3000;
 } // namespace
@@ -21,112 +20,59 @@ constexpr unsigned long writerFinishMs = 3000;
 void Widget::on_setSaveDirBtn_clicked()
 {
     const QString current = ui->saveHistPath->text();
-    chooseSaveDir(QFileDialog::getExistingDirectory(
+    const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("请选择保存文件夹路径."),
-        current.isEmpty() ? QStringLiteral("./") : current, QFileDialog::ShowDirsOnly));
-}
-
-void Widget::chooseSaveDir(const QString &folder)
-{
+        current.isEmpty() ? QStringLiteral("./") : current, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     ui->saveHistPath->setText(folder);
     QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
         .setValue(QString::fromLatin1(appsettings::autoSaveDirKey), folder);
+    timedSave->setFolder(folder);
 }
 
 void Widget::on_TimingSaveBox_stateChanged(int arg1)
 {
     if (arg1 == 0) {
-        // What was collected while the box was ticked is written, not dropped.
-        if (timedSaveOn)
-            flushTimedSave();
-        timedSaveOn = false;
-        saveTimer.stop();
-        autoSaveFileIndex = 0;
-        saveCountdown = 0;
+        timedSave->stop();
         return;
     }
-    pendingSaveLines.clear();
-    timedSaveOn = false;
-    if (ui->saveHistPath->text().isEmpty()) {
-        QMessageBox::information(nullptr, QStringLiteral("提示"),
-                                 QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
-        // Unticked once the click that ticked it has been handled: within the click the box
-        // would change without announcing it, and then take the next tick for no change.
-        QMetaObject::invokeMethod(
-            this, [this] { ui->TimingSaveBox->setChecked(false); }, Qt::QueuedConnection);
+    if (timedSave->start(ui->saveTimerSet->value()))
         return;
-    }
-    timedSaveOn = true;
-    autoSaveFileIndex = 0;
-    saveCountdown = ui->saveTimerSet->value();
-    saveTimer.start(saveTickMs);
+    QMessageBox::information(nullptr, QStringLiteral("提示"),
+                             QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
+    // Unticked once the click that ticked it has been handled: within the click the box would
+    // change without announcing it, and then take the next tick for no change.
+    QMetaObject::invokeMethod(
+        this, [this] { ui->TimingSaveBox->setChecked(false); }, Qt::QueuedConnection);
 }
 
 void Widget::saveHistDataTimetSlot()
 {
-    if (!timedSaveOn)
-        return;
-    savenaming::advanceAutoSave(autoSaveFileIndex, saveCountdown, ui->saveTimerSet->value());
-    flushTimedSave();
+    timedSave->tick(ui->saveTimerSet->value());
 }
 
-void Widget::flushTimedSave()
+void Widget::runSaveClock(bool running)
 {
-    linesWithWriter += pendingSaveLines.size();
-    emit sendSaveFile_signal(
-        savenaming::autoSaveFileName(ui->saveHistPath->text(), autoSaveFileIndex),
-        pendingSaveLines);
-    pendingSaveLines.clear();
+    if (!running)
+        saveTimer.stop();
+    else if (!saveTimer.isActive())
+        saveTimer.start(TimedSaveSession::tickIntervalMs);
 }
 
-void Widget::timedSaveLinkClosed()
+void Widget::showTimedSaveWarning(const QString &text)
 {
-    saveTimer.stop();
-    if (timedSaveOn)
-        flushTimedSave();
-}
-
-void Widget::timedSaveLinkOpened()
-{
-    if (timedSaveOn && !saveTimer.isActive())
-        saveTimer.start(saveTickMs);
-}
-
-void Widget::timedSaveFailedSlot(QString path, int droppedLines)
-{
-    Q_UNUSED(path)
-    linesWithWriter -= droppedLines;
-    timedSaveLostLines += droppedLines;
-    // One box at a time: failures during its own event loop only add to the count.
-    if (timedSaveWarningOpen || isShutDown)
-        return;
-    timedSaveWarningOpen = true;
-    do {
-        QString text = QStringLiteral("定时保存时路径存在问题，请检查路径！");
-        if (timedSaveLostLines > 0)
-            text +=
-                QStringLiteral("\n待写入的数据过多，已丢失最早的 %1 行").arg(timedSaveLostLines);
-        timedSaveLostLines = 0;
+    // The box's own event loop takes in further failures; the session counts them.
+    if (!isShutDown)
         QMessageBox::warning(nullptr, QStringLiteral("提示"), text, QMessageBox::Ok);
-    } while (timedSaveLostLines > 0 && !isShutDown);
-    timedSaveWarningOpen = false;
-}
-
-void Widget::timedSaveDoneSlot(QString path, int lineCount)
-{
-    Q_UNUSED(path)
-    linesWithWriter -= lineCount;
+    timedSave->warningClosed();
 }
 
 void Widget::finishTimedSave()
 {
     if (!autoSaveFile || !autoSaveThread)
         return;
-    saveTimer.stop();
-    if (timedSaveOn)
-        flushTimedSave();
+    timedSave->finish();
     // The writer finishes everything queued so far, gives the lines of failed writes their last
     // try, and ends its thread. A writer held up in the file system (a stalled network share) is
     // waited for only so long: the program ends all the same and says what it could not write.
@@ -141,22 +87,22 @@ void Widget::finishTimedSave()
         Qt::QueuedConnection);
     const bool finished = thread->wait(writerFinishMs);
     // Takes in the writer's last reports: what it wrote and what the bound dropped.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(timedSave, QEvent::MetaCall);
     autoSaveFile = nullptr;
     autoSaveThread = nullptr;
     if (finished) {
         delete thread;
-        if (linesWithWriter > 0)
+        if (timedSave->linesWithWriter() > 0)
             qCWarning(lcRecording).noquote()
                 << "<Widget/finishTimedSave> lines of the timed save lost at exit:"
-                << linesWithWriter;
+                << timedSave->linesWithWriter();
         return;
     }
     // Left running: destroying a running thread would abort the program. Should the writer ever
     // get on, it writes what it holds and ends its thread, which deletes it.
-    disconnect(writer, nullptr, this, nullptr);
+    disconnect(writer, nullptr, timedSave, nullptr);
     disconnect(this, nullptr, writer, nullptr);
     qCWarning(lcRecording).noquote()
         << "<Widget/finishTimedSave> the writer did not finish within" << writerFinishMs
-        << "ms; lines of the timed save not written:" << linesWithWriter;
+        << "ms; lines of the timed save not written:" << timedSave->linesWithWriter();
 }

@@ -1,5 +1,4 @@
 #include "framecodec.h"
-#include "savenaming.h"
 #include "serialmsg.h"
 #include "simserver.h"
 #include "testsupport.h"
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -81,26 +79,6 @@ QByteArray difference(const QVector<int> &actual, const QVector<int> &expected)
         const QByteArray parted = difference(actual, expected);                                    \
         QVERIFY2(parted.isEmpty(), parted.constData());                                            \
     } while (false)
-
-// The readings of AutoSave0.txt, AutoSave1.txt, ... in order; a malformed line reads as -1.
-QVector<int> savedReadings(const QString &folder)
-{
-    const QRegularExpression shape(
-        QStringLiteral("^\\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\)     (\\d+)$"));
-    QVector<int> readings;
-    const QStringList series = savenaming::autoSaveSeries(folder);
-    for (const QString &path : series) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        while (!file.atEnd()) {
-            const QString line = QString::fromLocal8Bit(file.readLine()).chopped(1);
-            const QRegularExpressionMatch match = shape.match(line);
-            readings << (match.hasMatch() ? match.captured(1).toInt() : -1);
-        }
-    }
-    return readings;
-}
 
 } // namespace
 

@@ -1,9 +1,11 @@
+#include "filedialog.h"
 #include "widget.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,20 @@ QString longPath(int length)
     for (int folder = 0; path.size() < length; ++folder)
         path += QStringLiteral("/测量-%1").arg(folder);
     return path.left(length);
+}
+
+// A folder that exists, for the folder dialog: a path of length characters under base, or as long
+// as a file system takes (a few thousand bytes) when length is more.
+QString realFolder(const QString &base, int length)
+{
+    constexpr int longestChosen = 1000;
+    QString path = base;
+    for (int folder = 0; path.size() < qMin(length, longestChosen); ++folder)
+        path += QStringLiteral("/测量-%1").arg(folder);
+    path.truncate(qMin(length, longestChosen));
+    if (path.endsWith(QLatin1Char('/')))
+        path[path.size() - 1] = QLatin1Char('x');
+    return QDir().mkpath(path) ? path : QString();
 }
 } // namespace
 
@@ -66,13 +82,17 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(bool, fromSettings);
+        // The same steps with no name chosen: a dialog over the window has it laid out afresh.
         int plainWidth = 0;
         {
             Widget plain;
             plain.show();
+            if (!fromSettings)
+                QVERIFY(answerFileDialog(plain.findChild<QPushButton *>("setSaveDirBtn"), {}));
             plainWidth = plain.minimumSizeHint().width();
         }
-        const QString folder = longPath(length);
+        const QString folder = fromSettings ? longPath(length) : realFolder(workDir.path(), length);
+        QVERIFY(!folder.isEmpty());
         const QString file = longPath(length - 4) + QStringLiteral(".txt");
         if (fromSettings) {
             QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
@@ -81,7 +101,8 @@ private slots:
         }
         Widget window;
         if (!fromSettings) {
-            QVERIFY(QMetaObject::invokeMethod(&window, "chooseSaveDir", Q_ARG(QString, folder)));
+            window.show();
+            QVERIFY(answerFileDialog(window.findChild<QPushButton *>("setSaveDirBtn"), folder));
             QVERIFY(QMetaObject::invokeMethod(&window, "chooseManualFile", Q_ARG(QString, file)));
         }
         window.show();

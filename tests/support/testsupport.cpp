@@ -1,7 +1,11 @@
 #include "testsupport.h"
 
+#include "savenaming.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
@@ -34,4 +38,23 @@ bool MessageBoxCatcher::waitForBoxes(int count, int timeoutMs)
     while (boxes.size() < count && clock.elapsed() < timeoutMs)
         QTest::qWait(5);
     return boxes.size() >= count;
+}
+
+QVector<int> savedReadings(const QString &folder)
+{
+    const QRegularExpression shape(
+        QStringLiteral("^\\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\)     (\\d+)$"));
+    QVector<int> readings;
+    const QStringList series = savenaming::autoSaveSeries(folder);
+    for (const QString &path : series) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!file.atEnd()) {
+            const QString line = QString::fromLocal8Bit(file.readLine()).chopped(1);
+            const QRegularExpressionMatch match = shape.match(line);
+            readings << (match.hasMatch() ? match.captured(1).toInt() : -1);
+        }
+    }
+    return readings;
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <functional>
 
@@ -37,3 +38,7 @@ private:
     void poll();
     QTimer timer;
 };
+
+// The readings of AutoSave0.txt, AutoSave1.txt, ... in folder, in order; a malformed line reads
+// as -1.
+QVector<int> savedReadings(const QString &folder);

@@ -1,0 +1,109 @@
+#include "timedsavesession.h"
+
+#include "savenaming.h"
+
+#include <utility>
+
+TimedSaveSession::TimedSaveSession(QObject *parent) : QObject(parent) {}
+
+void TimedSaveSession::setFolder(const QString &folder)
+{
+    this->folder = folder;
+}
+
+bool TimedSaveSession::start(int secondsPerFile)
+{
+    pendingSaveLines.clear();
+    timedSaveOn = false;
+    if (folder.isEmpty())
+        return false;
+    timedSaveOn = true;
+    autoSaveFileIndex = 0;
+    saveCountdown = secondsPerFile;
+    emit clockNeeded(true);
+    return true;
+}
+
+void TimedSaveSession::stop()
+{
+    // What was collected while the box was ticked is written, not dropped.
+    if (timedSaveOn)
+        flush();
+    timedSaveOn = false;
+    emit clockNeeded(false);
+    autoSaveFileIndex = 0;
+    saveCountdown = 0;
+}
+
+void TimedSaveSession::addLines(const QStringList &lines)
+{
+    if (timedSaveOn)
+        pendingSaveLines.append(lines);
+}
+
+void TimedSaveSession::tick(int secondsPerFile)
+{
+    if (!timedSaveOn)
+        return;
+    savenaming::advanceAutoSave(autoSaveFileIndex, saveCountdown, secondsPerFile);
+    flush();
+}
+
+void TimedSaveSession::linkClosed()
+{
+    emit clockNeeded(false);
+    if (timedSaveOn)
+        flush();
+}
+
+void TimedSaveSession::linkOpened()
+{
+    if (timedSaveOn)
+        emit clockNeeded(true);
+}
+
+void TimedSaveSession::finish()
+{
+    linkClosed();
+}
+
+void TimedSaveSession::flush()
+{
+    const QStringList lines = std::exchange(pendingSaveLines, QStringList());
+    unconfirmedLines += lines.size();
+    emit writeRequested(savenaming::autoSaveFileName(folder, autoSaveFileIndex), lines);
+}
+
+void TimedSaveSession::writeDone(const QString &path, int lineCount)
+{
+    Q_UNUSED(path)
+    unconfirmedLines -= lineCount;
+}
+
+void TimedSaveSession::writeFailed(const QString &path, int droppedLines)
+{
+    Q_UNUSED(path)
+    unconfirmedLines -= droppedLines;
+    lostLines += droppedLines;
+    if (!warningOpen)
+        warn();
+}
+
+void TimedSaveSession::warningClosed()
+{
+    warningOpen = false;
+    if (lostLines > 0)
+        warn();
+}
+
+void TimedSaveSession::warn()
+{
+    QString text = QStringLiteral("定时保存时路径存在问题，请检查路径！");
+    if (lostLines > 0)
+        text += QStringLiteral("\n待写入的数据过多，已丢失最早的 %1 行").arg(lostLines);
+    lostLines = 0;
+    warningOpen = true;
+    // The window may hold its box open from within this call, and report it closed before it
+    // returns.
+    emit warningDue(text);
+}

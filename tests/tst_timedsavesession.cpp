@@ -1,0 +1,509 @@
+#include "autosavefile.h"
+#include "timedsavesession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString pathWarning = QStringLiteral("定时保存时路径存在问题，请检查路径！");
+
+// One thing that happens to the session: the operator, the clock, the link or the writer.
+struct Step
+{
+    enum Kind {
+        Folder,
+        Start,
+        Untick,
+        Lines,
+        Tick,
+        LinkClosed,
+        LinkOpened,
+        Finish,
+        WriteDone,
+        WriteFailed,
+        WarningClosed
+    };
+    Kind kind;
+    int number = 0; // seconds per file, or lines written or dropped
+    QString text;   // the folder, or the history lines, separated by spaces
+};
+
+Step folder(const QString &path)
+{
+    return {Step::Folder, 0, path};
+}
+Step start(int secondsPerFile)
+{
+    return {Step::Start, secondsPerFile, {}};
+}
+Step untick()
+{
+    return {Step::Untick, 0, {}};
+}
+Step lines(const QString &lines)
+{
+    return {Step::Lines, 0, lines};
+}
+Step tick(int secondsPerFile = 10)
+{
+    return {Step::Tick, secondsPerFile, {}};
+}
+Step linkClosed()
+{
+    return {Step::LinkClosed, 0, {}};
+}
+Step linkOpened()
+{
+    return {Step::LinkOpened, 0, {}};
+}
+Step finish()
+{
+    return {Step::Finish, 0, {}};
+}
+Step written(int lineCount)
+{
+    return {Step::WriteDone, lineCount, {}};
+}
+Step failed(int droppedLines)
+{
+    return {Step::WriteFailed, droppedLines, {}};
+}
+Step warningClosed()
+{
+    return {Step::WarningClosed, 0, {}};
+}
+
+// Each step with what it is to cause: the writes ("<path>:" and the lines), then "clock on" /
+// "clock off", then "warning" (with ", <n> lost" when the text tells lost lines), joined by
+// " | "; "refused" for a start that does not start.
+using Script = QVector<QPair<Step, QString>>;
+
+// Drives the session through the steps; what each step caused, as in a Script.
+class Driver
+{
+public:
+    Driver()
+        : writes(&session, &TimedSaveSession::writeRequested),
+          clock(&session, &TimedSaveSession::clockNeeded),
+          warnings(&session, &TimedSaveSession::warningDue)
+    {
+        session.setFolder(QStringLiteral("/f"));
+    }
+
+    QString run(const Step &step)
+    {
+        QStringList effects;
+        switch (step.kind) {
+        case Step::Folder:
+            session.setFolder(step.text);
+            break;
+        case Step::Start:
+            if (!session.start(step.number))
+                effects << QStringLiteral("refused");
+            break;
+        case Step::Untick:
+            session.stop();
+            break;
+        case Step::Lines:
+            session.addLines(step.text.split(QLatin1Char(' ')));
+            break;
+        case Step::Tick:
+            session.tick(step.number);
+            break;
+        case Step::LinkClosed:
+            session.linkClosed();
+            break;
+        case Step::LinkOpened:
+            session.linkOpened();
+            break;
+        case Step::Finish:
+            session.finish();
+            break;
+        case Step::WriteDone:
+            session.writeDone(QStringLiteral("/f/AutoSave0.txt"), step.number);
+            break;
+        case Step::WriteFailed:
+            session.writeFailed(QStringLiteral("/f/AutoSave0.txt"), step.number);
+            break;
+        case Step::WarningClosed:
+            session.warningClosed();
+            break;
+        }
+        for (const QList<QVariant> &write : qAsConst(writes)) {
+            const QStringList lines = write.at(1).toStringList();
+            effects << (write.at(0).toString() + QLatin1Char(':') +
+                        (lines.isEmpty() ? QString() : QLatin1Char(' ') + lines.join(' ')));
+        }
+        for (const QList<QVariant> &running : qAsConst(clock))
+            effects << (running.at(0).toBool() ? QStringLiteral("clock on")
+                                               : QStringLiteral("clock off"));
+        for (const QList<QVariant> &warning : qAsConst(warnings))
+            effects << warningName(warning.at(0).toString());
+        writes.clear();
+        clock.clear();
+        warnings.clear();
+        return effects.join(QStringLiteral(" | "));
+    }
+
+    TimedSaveSession session;
+
+private:
+    static QString warningName(const QString &text)
+    {
+        if (text == pathWarning)
+            return QStringLiteral("warning");
+        const QString lost = QStringLiteral("\n待写入的数据过多，已丢失最早的 %1 行");
+        for (int count = 1; count < 1000; ++count)
+            if (text == pathWarning + lost.arg(count))
+                return QStringLiteral("warning, %1 lost").arg(count);
+        return text;
+    }
+
+    QSignalSpy writes;
+    QSignalSpy clock;
+    QSignalSpy warnings;
+};
+
+QByteArray linesText(const QStringList &lines)
+{
+    QByteArray text;
+    for (const QString &line : lines)
+        text += line.toLatin1() + '\n';
+    return text;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+enum class Fault { MovedAway, Removed, FileIsFifo };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(QVector<Step>)
+Q_DECLARE_METATYPE(Fault)
+
+// The timed save's state, driven step by step as the window, its clock, the link and the writer
+// would; and together with the real writer on its thread, in real folders.
+class TestTimedSaveSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void script_data();
+    void script();
+    void rotation_data();
+    void rotation();
+    void linesWithWriter_data();
+    void linesWithWriter();
+    void folderVanishesAndComesBack_data();
+    void folderVanishesAndComesBack();
+};
+
+void TestTimedSaveSession::script_data()
+{
+    QTest::addColumn<Script>("script");
+
+    QTest::newRow("ticks hand over what was collected, an empty second too") << Script{
+        {start(10), "clock on"},
+        {lines("a b"), ""},
+        {tick(), "/f/AutoSave0.txt: a b"},
+        {tick(), "/f/AutoSave0.txt:"},
+    };
+    QTest::newRow("seconds per file are read when a file is begun") << Script{
+        {start(2), "clock on"},         {tick(3), "/f/AutoSave0.txt:"},
+        {tick(3), "/f/AutoSave0.txt:"}, {tick(3), "/f/AutoSave1.txt:"},
+        {tick(1), "/f/AutoSave1.txt:"}, {tick(1), "/f/AutoSave1.txt:"},
+        {tick(1), "/f/AutoSave2.txt:"},
+    };
+    QTest::newRow("lines while unticked are not kept") << Script{
+        {lines("x"), ""},
+        {tick(), ""},
+        {start(10), "clock on"},
+        {tick(), "/f/AutoSave0.txt:"},
+        {untick(), "/f/AutoSave0.txt: | clock off"},
+        {lines("y"), ""},
+        {tick(), ""},
+    };
+    QTest::newRow("untick writes what was collected, a new tick appends") << Script{
+        {start(10), "clock on"},
+        {lines("a1 a2"), ""},
+        {tick(), "/f/AutoSave0.txt: a1 a2"},
+        {lines("b1"), ""},
+        {untick(), "/f/AutoSave0.txt: b1 | clock off"},
+        {lines("not-saved"), ""},
+        {tick(), ""},
+        {start(10), "clock on"},
+        {lines("c1"), ""},
+        {tick(), "/f/AutoSave0.txt: c1"},
+    };
+    QTest::newRow("ticked again: the series begins anew") << Script{
+        {start(1), "clock on"},
+        {tick(1), "/f/AutoSave0.txt:"},
+        {tick(1), "/f/AutoSave1.txt:"},
+        {lines("z"), ""},
+        {untick(), "/f/AutoSave1.txt: z | clock off"},
+        {start(1), "clock on"},
+        {tick(1), "/f/AutoSave0.txt:"},
+    };
+    QTest::newRow("quick tick and untick lose nothing") << Script{
+        {start(10), "clock on"},
+        {lines("l0"), ""},
+        {untick(), "/f/AutoSave0.txt: l0 | clock off"},
+        {start(10), "clock on"},
+        {lines("l1"), ""},
+        {tick(), "/f/AutoSave0.txt: l1"},
+        {untick(), "/f/AutoSave0.txt: | clock off"},
+        {start(10), "clock on"},
+        {lines("l2"), ""},
+        {untick(), "/f/AutoSave0.txt: l2 | clock off"},
+    };
+    QTest::newRow("without a folder nothing starts") << Script{
+        {folder(""), ""},
+        {start(10), "refused"},
+        {lines("a"), ""},
+        {tick(), ""},
+        {untick(), "clock off"},
+        {folder("/f"), ""},
+        {start(10), "clock on"},
+        {lines("b"), ""},
+        {tick(), "/f/AutoSave0.txt: b"},
+    };
+    QTest::newRow("another folder from the next write on") << Script{
+        {start(10), "clock on"}, {lines("a"), ""}, {tick(), "/f/AutoSave0.txt: a"},
+        {folder("/g"), ""},      {lines("b"), ""}, {tick(), "/g/AutoSave0.txt: b"},
+    };
+    QTest::newRow("link closed: written at once; opened: the series goes on") << Script{
+        {start(1), "clock on"},
+        {lines("a"), ""},
+        {tick(1), "/f/AutoSave0.txt: a"},
+        {lines("before-close"), ""},
+        {linkClosed(), "/f/AutoSave0.txt: before-close | clock off"},
+        {lines("late"), ""},
+        {linkOpened(), "clock on"},
+        {tick(1), "/f/AutoSave1.txt: late"},
+    };
+    QTest::newRow("unticked while the link was closed: opening starts nothing") << Script{
+        {start(10), "clock on"},
+        {linkClosed(), "/f/AutoSave0.txt: | clock off"},
+        {untick(), "/f/AutoSave0.txt: | clock off"},
+        {linkOpened(), ""},
+        {tick(), ""},
+    };
+    QTest::newRow("ticked while the link is closed: the clock runs") << Script{
+        {linkClosed(), "clock off"},
+        {start(10), "clock on"},
+        {tick(), "/f/AutoSave0.txt:"},
+        {linkOpened(), "clock on"},
+    };
+    QTest::newRow("the program ends: what was collected is written") << Script{
+        {start(10), "clock on"},
+        {lines("a"), ""},
+        {tick(), "/f/AutoSave0.txt: a"},
+        {lines("b c"), ""},
+        {finish(), "/f/AutoSave0.txt: b c | clock off"},
+    };
+    QTest::newRow("the program ends unticked: nothing to write") << Script{
+        {lines("a"), ""},
+        {finish(), "clock off"},
+    };
+    QTest::newRow("one warning at a time; closed, it tells the lines lost meanwhile") << Script{
+        {failed(0), "warning"},
+        {failed(0), ""},
+        {failed(4), ""},
+        {failed(3), ""},
+        {warningClosed(), "warning, 7 lost"},
+        {warningClosed(), ""},
+    };
+    QTest::newRow("closed with no line lost: the next failure warns again") << Script{
+        {failed(0), "warning"},
+        {failed(0), ""},
+        {warningClosed(), ""},
+        {failed(0), "warning"},
+    };
+    QTest::newRow("lines lost in the first failure are told at once") << Script{
+        {failed(5), "warning, 5 lost"},
+        {warningClosed(), ""},
+        {failed(2), "warning, 2 lost"},
+    };
+}
+
+void TestTimedSaveSession::script()
+{
+    QFETCH(Script, script);
+    Driver driver;
+    QStringList caused;
+    QStringList expected;
+    for (const auto &[step, effects] : script) {
+        caused << driver.run(step);
+        expected << effects;
+    }
+    QCOMPARE(caused, expected);
+}
+
+void TestTimedSaveSession::rotation_data()
+{
+    QTest::addColumn<int>("secondsPerFile");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("one second") << 1 << 5;
+    QTest::newRow("ten seconds") << 10 << 23;
+}
+
+void TestTimedSaveSession::rotation()
+{
+    QFETCH(int, secondsPerFile);
+    QFETCH(int, ticks);
+    Driver driver;
+    QCOMPARE(driver.run(start(secondsPerFile)), QStringLiteral("clock on"));
+    for (int t = 0; t < ticks; ++t) {
+        const QString line = QStringLiteral("line%1").arg(t);
+        driver.run(lines(line));
+        QCOMPARE(driver.run(tick(secondsPerFile)),
+                 QStringLiteral("/f/AutoSave%1.txt: %2").arg(t / secondsPerFile).arg(line));
+    }
+}
+
+void TestTimedSaveSession::linesWithWriter_data()
+{
+    QTest::addColumn<QVector<Step>>("steps");
+    QTest::addColumn<qint64>("withWriter");
+    QTest::newRow("nothing handed over") << QVector<Step>{start(10), lines("a")} << qint64(0);
+    QTest::newRow("handed over by ticks and the untick")
+        << QVector<Step>{start(10), lines("a b"), tick(), lines("c"), untick()} << qint64(3);
+    QTest::newRow("written") << QVector<Step>{start(10), lines("a b c"), tick(), written(3)}
+                             << qint64(0);
+    QTest::newRow("some written, some dropped by the bound")
+        << QVector<Step>{start(10), lines("a b c d"), tick(), failed(1), written(2)} << qint64(1);
+    QTest::newRow("handed over at the end")
+        << QVector<Step>{start(10), lines("a b"), linkClosed(), lines("c"), finish()} << qint64(3);
+}
+
+void TestTimedSaveSession::linesWithWriter()
+{
+    QFETCH(QVector<Step>, steps);
+    QFETCH(qint64, withWriter);
+    Driver driver;
+    for (const Step &step : qAsConst(steps))
+        driver.run(step);
+    QCOMPARE(driver.session.linesWithWriter(), withWriter);
+}
+
+void TestTimedSaveSession::folderVanishesAndComesBack_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("secondsPerFile");
+    QTest::newRow("moved away and back") << Fault::MovedAway << 10;
+    QTest::newRow("removed and recreated") << Fault::Removed << 10;
+    QTest::newRow("moved away and back, a file a second") << Fault::MovedAway << 1;
+    QTest::newRow("removed and recreated, a file a second") << Fault::Removed << 1;
+    // A FIFO would hold the writer until someone reads it.
+    QTest::newRow("file replaced by a FIFO") << Fault::FileIsFifo << 10;
+}
+
+// With the real writer on its thread, as the window wires them; each warning is closed at once.
+void TestTimedSaveSession::folderVanishesAndComesBack()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, secondsPerFile);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString folder = work.filePath(QStringLiteral("自动 保存"));
+    QVERIFY(QDir().mkdir(folder));
+    const auto series = [&folder](int index) {
+        return folder + QStringLiteral("/AutoSave%1.txt").arg(index);
+    };
+
+    TimedSaveSession session;
+    QThread thread;
+    auto *writer = new AutoSaveFile;
+    writer->moveToThread(&thread);
+    connect(&thread, &QThread::finished, writer, &QObject::deleteLater);
+    connect(&session, &TimedSaveSession::writeRequested, writer, &AutoSaveFile::sendSaveFileSlot);
+    connect(writer, &AutoSaveFile::saveDone_signal, &session, &TimedSaveSession::writeDone);
+    connect(writer, &AutoSaveFile::saveFailed_signal, &session, &TimedSaveSession::writeFailed);
+    QStringList warnings;
+    connect(&session, &TimedSaveSession::warningDue, this, [&](const QString &text) {
+        warnings << text;
+        session.warningClosed();
+    });
+    thread.start();
+    const auto stopWriter = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
+
+    session.setFolder(folder);
+    QVERIFY(session.start(secondsPerFile));
+    // The lines of each tick; tick t belongs to file t / secondsPerFile.
+    const QList<QStringList> ticks = {{"l1"}, {"l2", "l3"}, {}, {"l4"}, {"l5"}, {"l6"}};
+    const int faultFrom = 1;
+    const int faultUntil = 4;
+    const QString away = work.filePath(QStringLiteral("away"));
+    for (int t = 0; t < ticks.size(); ++t) {
+        if (t == faultFrom) {
+            QTRY_COMPARE(contents(series(0)), QByteArray("l1\n"));
+            switch (fault) {
+            case Fault::MovedAway:
+                QVERIFY(QDir().rename(folder, away));
+                break;
+            case Fault::Removed:
+                QVERIFY(QDir(folder).removeRecursively());
+                break;
+            case Fault::FileIsFifo:
+                QVERIFY(QFile::remove(series(0)));
+                QCOMPARE(::mkfifo(QFile::encodeName(series(0)).constData(), 0600), 0);
+                break;
+            }
+        }
+        if (t == faultUntil) {
+            switch (fault) {
+            case Fault::MovedAway:
+                QVERIFY(QDir().rename(away, folder));
+                break;
+            case Fault::Removed:
+                QVERIFY(QDir().mkdir(folder));
+                break;
+            case Fault::FileIsFifo:
+                QVERIFY(QFile::remove(series(0)));
+                break;
+            }
+        }
+        session.addLines(ticks[t]);
+        session.tick(secondsPerFile);
+        if (t >= faultFrom && t < faultUntil) // a second without readings fails too
+            QTRY_COMPARE(warnings.size(), t - faultFrom + 1);
+    }
+
+    // Every file holds the lines of its own seconds, those that waited included.
+    QMap<int, QByteArray> expected;
+    for (int t = 0; t < ticks.size(); ++t)
+        if (!ticks[t].isEmpty() && (t >= faultFrom || fault == Fault::MovedAway))
+            expected[t / secondsPerFile] += linesText(ticks[t]);
+    QTRY_COMPARE(contents(series(expected.lastKey())), expected.last());
+    QStringList names;
+    for (auto file = expected.cbegin(); file != expected.cend(); ++file) {
+        QCOMPARE(contents(series(file.key())), file.value());
+        names << QStringLiteral("AutoSave%1.txt").arg(file.key());
+    }
+    names.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), names);
+    QCOMPARE(warnings, QVector<QString>(faultUntil - faultFrom, pathWarning).toList());
+    // Every line handed over is accounted for: written, none dropped.
+    QTRY_COMPARE(session.linesWithWriter(), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestTimedSaveSession)
+#include "tst_timedsavesession.moc"
