@@ -25,12 +25,8 @@ void Widget::on_setManualFileBtn_clicked()
 {
     const QString current = ui->manualFilePath->text();
     const QString start = current.isEmpty() ? QStringLiteral("./未命名.txt") : current;
-    chooseManualFile(
-        QFileDialog::getSaveFileName(this, tr("保存文件名"), start, tr("TXT (*.txt)")));
-}
-
-void Widget::chooseManualFile(const QString &fileName)
-{
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("保存文件名"), start, tr("TXT (*.txt)"));
     if (fileName.isEmpty())
         return;
     ui->manualFilePath->setText(fileName);

@@ -111,8 +111,6 @@ private:
     void connectObjects();
     // Tests read the link state and the timers through it (tests/support).
     friend class WidgetProbe;
-    // The dialog's answer (an empty name: cancelled).
-    Q_INVOKABLE void chooseManualFile(const QString &fileName);
     // The timed save's clock, its warning box and its end at exit.
     void runSaveClock(bool running);
     void showTimedSaveWarning(const QString &text);
