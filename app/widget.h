@@ -109,8 +109,6 @@ private slots:
 private:
     void createWorkers();
     void connectObjects();
-    // Tests read the link state and the timers through it (tests/support).
-    friend class WidgetProbe;
     // The timed save's clock, its warning box and its end at exit.
     void runSaveClock(bool running);
     void showTimedSaveWarning(const QString &text);
