@@ -49,7 +49,7 @@ signals:
     void sendSaveFile_signal(QString path, QStringList msgList);
 
 private slots:
-    // Connection panel and the serial worker's link reports: forward to LinkPanel.
+    // Connection panel and the serial worker's link reports: forward to LinkPanel (widget.cpp).
     void on_portScanBtn_clicked();
     void on_openPortBtn_clicked();
     void on_closePortBtn_clicked();
@@ -88,7 +88,8 @@ private slots:
     void on_NPNZoomSetBtn_clicked();
     void on_NPNZoomReadBtn_clicked();
 
-    // The statistics worker's results, the display ticks and the clear: forward to ResultPanel.
+    // The statistics worker's results, the display ticks and the clear: forward to ResultPanel
+    // (widget.cpp).
     // The reading count is qint64: at the sensor's full rate it outgrows int within days.
     void showResultMsgSlot(QStringList distanceStr, qint64 pointNum);
     void showTimerSlot();
