@@ -15,6 +15,9 @@
 #include <QThread>
 
 namespace {
+// How long the exit waits for the writer to finish.
+constexpr unsigned long writerFinishMs = 3000;
+
 DevicePanel::Controls deviceControls(const Ui::Widget &ui)
 {
     DevicePanel::Controls controls;
@@ -48,10 +51,7 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
 }
 } // namespace
 
-Widget::Widget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::Widget), plotWidget(nullptr), resultPanel(nullptr),
-      serialMsg(nullptr), serialThread(nullptr), computerData(nullptr), computerThread(nullptr),
-      autoSaveFile(nullptr), autoSaveThread(nullptr)
+Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
 {
     ui->setupUi(this);
     linkPanel = new LinkPanel(linkControls(*ui), this);       // disables closePortBtn
@@ -230,6 +230,45 @@ void Widget::shutdown()
     resultPanel->linkClosed();
     finishTimedSave();
     saveTimer.stop();
+}
+
+void Widget::finishTimedSave()
+{
+    if (!autoSaveFile || !autoSaveThread)
+        return;
+    timedSave->finish();
+    // The writer finishes everything queued so far, gives the lines of failed writes their last
+    // try, and ends its thread. A writer held up in the file system (a stalled network share) is
+    // waited for only so long: the program ends all the same and says what it could not write.
+    AutoSaveFile *writer = autoSaveFile;
+    QThread *thread = autoSaveThread;
+    QMetaObject::invokeMethod(
+        writer,
+        [writer, thread] {
+            writer->finishSlot();
+            thread->quit();
+        },
+        Qt::QueuedConnection);
+    const bool finished = thread->wait(writerFinishMs);
+    // Takes in the writer's last reports: what it wrote and what the bound dropped.
+    QCoreApplication::sendPostedEvents(timedSave, QEvent::MetaCall);
+    autoSaveFile = nullptr;
+    autoSaveThread = nullptr;
+    if (finished) {
+        delete thread;
+        if (timedSave->linesWithWriter() > 0)
+            qCWarning(lcRecording).noquote()
+                << "<Widget/finishTimedSave> lines of the timed save lost at exit:"
+                << timedSave->linesWithWriter();
+        return;
+    }
+    // Left running: destroying a running thread would abort the program. Should the writer ever
+    // get on, it writes what it holds and ends its thread, which deletes it.
+    disconnect(writer, nullptr, timedSave, nullptr);
+    disconnect(this, nullptr, writer, nullptr);
+    qCWarning(lcRecording).noquote()
+        << "<Widget/finishTimedSave> the writer did not finish within" << writerFinishMs
+        << "ms; lines of the timed save not written:" << timedSave->linesWithWriter();
 }
 
 // The result display's slots hand over to the result panel.

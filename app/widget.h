@@ -18,9 +18,15 @@ namespace Ui {
 class Widget;
 }
 
-// The main window: connection panel, device configuration, results and recording.
-// Its members are implemented per subsystem: app/ (construction, wiring, and the slots that
-// forward to LinkPanel, DevicePanel and ResultPanel), recording/ (saving).
+// The main window, a front over its parts. It builds the form, the parts and the three worker
+// threads, wires them in one place (connectObjects), shows the boxes the parts ask for and ends
+// the program in order. Each concern lives in its part:
+//   LinkPanel         the connection panel and setting.ini
+//   DevicePanel       the sensor's commands and the effects of their answers
+//   ResultPanel       the labels, the history box and the 70 ms display ticks
+//   TimedSaveSession  the timed save's series; the window runs its clock and shows its warning
+// The slot names below stay as they are: the form connects its controls to on_<object>_<signal>
+// by name, and the workers' signals are wired to the others.
 class Widget : public QWidget
 {
     Q_OBJECT
@@ -43,95 +49,86 @@ signals:
     void sendSaveFile_signal(QString path, QStringList msgList);
 
 private slots:
+    // Connection panel and the serial worker's link reports: forward to LinkPanel (widget.cpp).
     void on_portScanBtn_clicked();
     void on_openPortBtn_clicked();
     void on_closePortBtn_clicked();
     void sendLinkResSlot(QString str, bool flag);
+    void linkLostSlot();
 
+    // The sensor's buttons and its answers: forward to DevicePanel (deviceslots.cpp).
     void ackMainMsgSlot(QString cmdStr, QString data);
+    void on_setBaudRateBtn_clicked();
+    void on_frequenceSetBtn_clicked();
+    void on_frequenceGetBtn_clicked();
+    void on_readSerialNumberBtn_clicked();
+    void on_versionReadBtn_clicked();
+    void on_setPauseModeBtn_clicked();
+    void on_setDataStreamModeBtn_clicked();
+    void on_redLaserOpenBtn_clicked();
+    void on_redLaserCloseBtn_clicked();
+    void on_redLaserOpenAndDelayBtn_clicked();
+    void on_mASetOpenBtn_clicked();
+    void on_mASetCloseBtn_clicked();
+    void on_mAZoomInverBtn_clicked();
+    // "Postive": the form's spelling of these buttons' object names, which connect the slots.
+    void on_mAZoomPostiveBtn_clicked();
+    void on_mAZoomSetBtn_clicked();
+    void on_mAZoomReadBtn_clicked();
+    void on_PNPSetOpenBtn_clicked();
+    void on_PNPSetCloseBtn_clicked();
+    void on_PNPZoomInverBtn_clicked();
+    void on_PNPZoomPostiveBtn_clicked();
+    void on_PNPZoomSetBtn_clicked();
+    void on_PNPZoomReadBtn_clicked();
+    void on_NPNSetOpenBtn_clicked();
+    void on_NPNSetCloseBtn_clicked();
+    void on_NPNZoomInverBtn_clicked();
+    void on_NPNZoomPostiveBtn_clicked();
+    void on_NPNZoomSetBtn_clicked();
+    void on_NPNZoomReadBtn_clicked();
 
+    // The statistics worker's results, the display ticks and the clear: forward to ResultPanel
+    // (widget.cpp).
     // The reading count is qint64: at the sensor's full rate it outgrows int within days.
     void showResultMsgSlot(QStringList distanceStr, qint64 pointNum);
     void showTimerSlot();
     // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);
     void updateTimerSlot();
+    void on_clearBtn_clicked();
 
+    // Saving (recordingslots.cpp): the dialogs and the manual save are the window's own; the
+    // check box and the clock's tick forward to TimedSaveSession.
+    void on_setManualFileBtn_clicked();
+    void on_saveBtn_clicked();
+    void on_setSaveDirBtn_clicked();
+    void on_TimingSaveBox_stateChanged(int arg1);
     // "Timet": the fixed spelling of the timed save's tick slot.
     void saveHistDataTimetSlot();
 
-    void on_setBaudRateBtn_clicked();
-    void on_frequenceSetBtn_clicked();
-    void on_frequenceGetBtn_clicked();
-    void on_readSerialNumberBtn_clicked();
-
-    void on_clearBtn_clicked();
-
-    void on_saveBtn_clicked();
-
-    void on_TimingSaveBox_stateChanged(int arg1);
-
-    void on_versionReadBtn_clicked();
-
-    void on_setSaveDirBtn_clicked();
-
-    void on_setManualFileBtn_clicked();
-
-    void on_mASetOpenBtn_clicked();
-    void on_mASetCloseBtn_clicked();
-    void on_PNPSetOpenBtn_clicked();
-    void on_PNPSetCloseBtn_clicked();
-    void on_NPNSetOpenBtn_clicked();
-    void on_NPNSetCloseBtn_clicked();
-    void on_mAZoomInverBtn_clicked();
-    // "Postive": the form's spelling of these buttons' object names, which connect the slots.
-    void on_mAZoomPostiveBtn_clicked();
-    void on_PNPZoomInverBtn_clicked();
-    void on_PNPZoomPostiveBtn_clicked();
-    void on_NPNZoomInverBtn_clicked();
-    void on_NPNZoomPostiveBtn_clicked();
-    void on_redLaserOpenBtn_clicked();
-    void on_redLaserCloseBtn_clicked();
-    void on_setPauseModeBtn_clicked();
-    void on_setDataStreamModeBtn_clicked();
-    void on_mAZoomSetBtn_clicked();
-    void on_PNPZoomSetBtn_clicked();
-    void on_NPNZoomSetBtn_clicked();
-    void on_mAZoomReadBtn_clicked();
-    void on_PNPZoomReadBtn_clicked();
-    void on_NPNZoomReadBtn_clicked();
-    void on_redLaserOpenAndDelayBtn_clicked();
-
-    // --- connection panel (app/) ---
-    void linkLostSlot();
-
 private:
-    // --- construction (app/widget.cpp) ---
     void createWorkers();
     void connectObjects();
-    // Tests read the link state and the timers through it (tests/support).
-    friend class WidgetProbe;
-
-    // --- recording (recording/) ---
-    // The dialog's answer (an empty name: cancelled).
-    Q_INVOKABLE void chooseManualFile(const QString &fileName);
-    // The timed save's clock and its warning box.
+    // The timed save's clock, its warning box and its end at exit.
     void runSaveClock(bool running);
     void showTimedSaveWarning(const QString &text);
     void finishTimedSave();
 
     Ui::Widget *ui;
+    // The parts and the chart, children of the window.
     LinkPanel *linkPanel = nullptr;
     DevicePanel *devicePanel = nullptr;
-    PlotWidget *plotWidget;
-    ResultPanel *resultPanel;
-    SerialMsg *serialMsg;
-    QThread *serialThread;
-    ComputerData *computerData;
-    QThread *computerThread;
-    AutoSaveFile *autoSaveFile;
-    QThread *autoSaveThread;
+    ResultPanel *resultPanel = nullptr;
     TimedSaveSession *timedSave = nullptr;
+    PlotWidget *plotWidget = nullptr;
+    // The workers, each on its own thread; null once ended.
+    SerialMsg *serialMsg = nullptr;
+    QThread *serialThread = nullptr;
+    ComputerData *computerData = nullptr;
+    QThread *computerThread = nullptr;
+    AutoSaveFile *autoSaveFile = nullptr;
+    QThread *autoSaveThread = nullptr;
     QTimer saveTimer;
     bool isShutDown = false;
 };

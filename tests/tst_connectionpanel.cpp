@@ -1,15 +1,21 @@
+#include "filedialog.h"
+#include "framecodec.h"
+#include "linkpanel.h"
 #include "pty.h"
-#include "serialmsg.h"
+#include "resultpanel.h"
 #include "testsupport.h"
 #include "widget.h"
-#include "widgetprobe.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,13 +43,11 @@ private slots:
     void init()
     {
         QFile::remove("setting.ini");
+        saveFolder = workDir.filePath(QStringLiteral("saves%1").arg(++round));
         QVERIFY2(device.open(), qPrintable(device.errorString()));
         qputenv(qPrintable(extraPortsVariable), device.slavePath().toLocal8Bit());
         window.reset(new Widget);
         QVERIFY(choosePort(device.slavePath()));
-        answers = 0;
-        connect(WidgetProbe::serialMsg(*window), &SerialMsg::sendLinkRes_signal, this,
-                [this] { ++answers; });
         boxes.clear();
         verifyClosed();
     }
@@ -71,20 +75,20 @@ private slots:
         QCOMPARE(storedBaudIndex(), QStringLiteral("3"));
         // Nothing changes before the worker answers.
         QVERIFY(button("openPortBtn")->isEnabled());
-        QTRY_COMPARE(answers, 1);
+        QTRY_VERIFY(button("closePortBtn")->isEnabled());
         verifyOpen();
 
         // The port really is open: a command reaches the far end.
         emit window->sendSerial_signal(QStringLiteral("5A 1B 02 1B 1B "));
         QCOMPARE(device.readAtLeast(6, 3000), QByteArray::fromHex("5A1B021B1BAC"));
 
-        WidgetProbe::saveTimer(*window).start(1000);
+        startTimedSave();
         button("closePortBtn")->click();
         QCOMPARE(requests.count(), 2);
         QCOMPARE(requests.at(1).at(5).toBool(), false);
-        QTRY_COMPARE(answers, 2);
+        QTRY_VERIFY(button("openPortBtn")->isEnabled());
         verifyClosed();
-        QVERIFY(!WidgetProbe::saveTimer(*window).isActive());
+        QVERIFY(!saveClockTicks(saveFolder));
         QCOMPARE(storedBaudIndex(), QStringLiteral("3"));
         QVERIFY(boxes.boxes.isEmpty());
     }
@@ -143,7 +147,6 @@ private slots:
         QCOMPARE(boxes.boxes.at(0).title, openFailedTitle);
         QCOMPARE(boxes.boxes.at(0).text, openFailedText);
         QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
-        QCOMPARE(answers, 1);
         verifyClosed();
         // The worker has let the port go.
         QSerialPort other;
@@ -154,7 +157,7 @@ private slots:
         combo("stopBitsBox")->setCurrentText("1");
         combo("dataBitsBox")->setCurrentText("8");
         button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 2);
+        QTRY_VERIFY(button("closePortBtn")->isEnabled());
         verifyOpen();
         QCOMPARE(boxes.boxes.size(), 1);
     }
@@ -163,39 +166,46 @@ private slots:
     {
         button("openPortBtn")->click();
         button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 2);
-        verifyOpen();
-        QVERIFY(boxes.boxes.isEmpty());
+        QTRY_VERIFY(button("closePortBtn")->isEnabled());
+        // The worker takes requests in order: once a command sent now is on the line, its
+        // answers to both opens are on their way, and the window takes them in next.
         emit window->sendSerial_signal(QStringLiteral("5A 0B 02 E7 03"));
         QCOMPARE(device.readAtLeast(6, 3000), QByteArray::fromHex("5A0B02E70308"));
+        QCoreApplication::processEvents();
+        verifyOpen();
+        QVERIFY(boxes.boxes.isEmpty());
     }
 
     void failedCloseKeepsControls()
     {
         button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 1);
+        QTRY_VERIFY(button("closePortBtn")->isEnabled());
         verifyOpen();
-        // This worker reports every close as done: its signal stands in for one that does not.
-        emit WidgetProbe::serialMsg(*window)->sendLinkRes_signal(QStringLiteral("close"), false);
+        // This worker reports every close as done: the panel is told of one that failed, as the
+        // worker's report reaches it.
+        window->findChild<LinkPanel *>()->handleLinkResult(QStringLiteral("close"), false);
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("警告"));
         QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("通信端口关闭失败！"));
         QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
-        QVERIFY(!WidgetProbe::isSerialOpen(*window));
+        // The window no longer takes the link for open: a command asks for the device first.
+        QTest::mouseClick(button("setPauseModeBtn"), Qt::LeftButton);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.at(1).text, QStringLiteral("设备未连接"));
         QVERIFY(button("closePortBtn")->isEnabled());
         QVERIFY(!button("openPortBtn")->isEnabled());
         // The operator can close again.
         button("closePortBtn")->click();
-        QTRY_COMPARE(answers, 3);
+        QTRY_VERIFY(!button("closePortBtn")->isEnabled());
         verifyClosed();
     }
 
     void deviceVanishes()
     {
         button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 1);
+        QTRY_VERIFY(button("closePortBtn")->isEnabled());
         verifyOpen();
-        WidgetProbe::saveTimer(*window).start(1000);
+        startTimedSave();
 
         device.close();
         QVERIFY(boxes.waitForBoxes(1));
@@ -203,7 +213,7 @@ private slots:
         QCOMPARE(boxes.boxes.at(0).text, lostText);
         QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Warning);
         verifyClosed();
-        QVERIFY(!WidgetProbe::saveTimer(*window).isActive());
+        QVERIFY(!saveClockTicks(saveFolder));
 
         // Rescan and reopen on a new line; any second report of the loss would have come
         // back from the worker before this answer.
@@ -212,7 +222,7 @@ private slots:
         button("portScanBtn")->click();
         QVERIFY(choosePort(device.slavePath()));
         button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 2);
+        QTRY_VERIFY(button("closePortBtn")->isEnabled());
         verifyOpen();
         QCOMPARE(boxes.boxes.size(), 1);
         emit window->sendSerial_signal(QStringLiteral("5A 0B 02 E7 03"));
@@ -222,12 +232,12 @@ private slots:
     void closeClickedAsTheDeviceVanishes()
     {
         button("openPortBtn")->click();
-        QTRY_COMPARE(answers, 1);
+        QTRY_VERIFY(button("closePortBtn")->isEnabled());
         device.close();
         button("closePortBtn")->click();
         // Either the close request or the loss report wins; the panel ends closed either way
         // and the operator hears of the loss at most once.
-        QTRY_VERIFY(!button("closePortBtn")->isEnabled() && answers == 2);
+        QTRY_VERIFY(!button("closePortBtn")->isEnabled());
         QTest::qWait(200); // give a (wrong) second report the time to show up
         verifyClosed();
         QVERIFY(boxes.boxes.size() <= 1);
@@ -243,6 +253,20 @@ private:
     QComboBox *combo(const char *name)
     {
         return window->findChild<QComboBox *>(name);
+    }
+    QLabel *label(const char *name)
+    {
+        return window->findChild<QLabel *>(name);
+    }
+
+    // Timed saving on with one second to a file: its clock makes a file at every tick.
+    void startTimedSave()
+    {
+        QVERIFY(QDir().mkpath(saveFolder));
+        QVERIFY(answerFileDialog(button("setSaveDirBtn"), saveFolder));
+        window->findChild<QSpinBox *>("saveTimerSet")->setValue(1);
+        QTest::keyClick(window->findChild<QCheckBox *>("TimingSaveBox"), Qt::Key_Space);
+        QVERIFY(saveClockTicks(saveFolder));
     }
 
     bool choosePort(const QString &name)
@@ -267,8 +291,18 @@ private:
         QCOMPARE(button("openPortBtn")->isEnabled(), !open);
         QCOMPARE(button("closePortBtn")->isEnabled(), open);
         QVERIFY(button("portScanBtn")->isEnabled());
-        QCOMPARE(WidgetProbe::isSerialOpen(*window), open);
-        QCOMPARE(WidgetProbe::isShowingResults(*window), open);
+        if (!open) {
+            // Display ticks that went on would show nothing, with no readings coming.
+            QVERIFY(!window->findChild<ResultPanel *>()->isShowing());
+            return;
+        }
+        // The display ticks: a reading from the device reaches the history box and the count.
+        const qint64 counted = label("HistoryData")->text().toLongLong();
+        const int reading = ++lastReading;
+        QVERIFY(device.writeAll(framecodec::dataFrame(quint32(reading))));
+        auto *history = window->findChild<QPlainTextEdit *>("resultHistory");
+        QTRY_VERIFY(history->toPlainText().endsWith(QString::number(reading)));
+        QCOMPARE(label("HistoryData")->text().toLongLong(), counted + 1);
     }
     void verifyOpen()
     {
@@ -283,7 +317,9 @@ private:
     PtyMaster device;
     QScopedPointer<Widget> window;
     MessageBoxCatcher boxes;
-    int answers = 0;
+    QString saveFolder;
+    int round = 0;
+    int lastReading = 1000;
 };
 
 QTEST_MAIN(TestConnectionPanel)

@@ -1,13 +1,12 @@
 #include "deviceform.h"
 #include "expectedcommands.h"
-#include "serialmsg.h"
 #include "simserver.h"
 #include "testsupport.h"
 #include "widget.h"
-#include "widgetprobe.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -429,16 +428,16 @@ void TestDeviceConfiguration::readBackWhatWasSet()
 void TestDeviceConfiguration::noAnswerReturnsToReadings()
 {
     sim->setDropAnswersEvery(1);
-    QObject context;
-    int readings = 0;
-    connect(WidgetProbe::serialMsg(*window), &SerialMsg::getData_signal, &context,
-            [&readings](int) { ++readings; });
-    QTRY_VERIFY(readings > 10);
+    auto *counted = window->findChild<QLabel *>(QStringLiteral("HistoryData"));
+    const auto readings = [counted] {
+        return counted->text().toLongLong();
+    };
+    QTRY_VERIFY(readings() > 10);
 
     button(QStringLiteral("readSerialNumberBtn"))->click();
     QTRY_COMPARE(lineSpy->count(), 1);
-    const int atCommand = readings;
-    QTRY_VERIFY_WITH_TIMEOUT(readings > atCommand + 50, 5000);
+    const qint64 atCommand = readings();
+    QTRY_VERIFY_WITH_TIMEOUT(readings() > atCommand + 50, 5000);
     QVERIFY(catcher->boxes.isEmpty());
     QCOMPARE(emitted.size(), 2);
     QCOMPARE(emitted.at(0), QStringLiteral("command mode"));

@@ -1,13 +1,13 @@
 #include "framecodec.h"
-#include "serialmsg.h"
+#include "resultpanel.h"
 #include "simserver.h"
 #include "testsupport.h"
 #include "widget.h"
-#include "widgetprobe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -80,6 +80,23 @@ QByteArray difference(const QVector<int> &actual, const QVector<int> &expected)
         QVERIFY2(parted.isEmpty(), parted.constData());                                            \
     } while (false)
 
+// The readings in the timed save's files of these folders, in order, once there are count of them
+// or five seconds have passed.
+QVector<int> savedOnceThere(const QStringList &folders, int count)
+{
+    const auto read = [&folders] {
+        QVector<int> readings;
+        for (const QString &folder : folders)
+            readings += savedReadings(folder);
+        return readings;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (read().size() < count && clock.elapsed() < 5000)
+        QTest::qWait(50);
+    return read();
+}
+
 } // namespace
 
 // The running window against the simulated sensor's faults, with timed saving on. What must
@@ -120,9 +137,6 @@ private:
     SimServer *sim = nullptr;
     Widget *window = nullptr;
     MessageBoxCatcher *boxes = nullptr;
-    QObject *context = nullptr;
-    QVector<int> received; // the serial worker's readings, in order
-    int receivedAtLoss = -1;
 };
 
 void TestFaults::initTestCase()
@@ -151,14 +165,6 @@ void TestFaults::init()
     // A new file every second: the faults also meet the change of file.
     window->findChild<QSpinBox *>("saveTimerSet")->setValue(1);
     window->findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
-
-    received.clear();
-    receivedAtLoss = -1;
-    context = new QObject;
-    SerialMsg *worker = WidgetProbe::serialMsg(*window);
-    connect(worker, &SerialMsg::getData_signal, context, [this](int d) { received << d; });
-    connect(worker, &SerialMsg::linkLost_signal, context,
-            [this] { receivedAtLoss = received.size(); });
     openLink(sim->portName());
     QVERIFY(boxes->boxes.isEmpty());
 }
@@ -166,11 +172,9 @@ void TestFaults::init()
 void TestFaults::cleanup()
 {
     delete window;
-    delete context;
     delete boxes;
     delete sim;
     window = nullptr;
-    context = nullptr;
     boxes = nullptr;
     sim = nullptr;
 }
@@ -190,10 +194,10 @@ void TestFaults::openLink(const QString &port)
 
 void TestFaults::verifyLinkOpen(bool open)
 {
-    QCOMPARE(WidgetProbe::isSerialOpen(*window), open);
     QCOMPARE(button("closePortBtn")->isEnabled(), open);
     QCOMPARE(button("openPortBtn")->isEnabled(), !open);
-    QCOMPARE(WidgetProbe::isShowingResults(*window), open);
+    // Whether the display ticks: between streams no reading would show it.
+    QCOMPARE(window->findChild<ResultPanel *>()->isShowing(), open);
 }
 
 void TestFaults::stream(const QVector<int> &readings, double rate)
@@ -239,10 +243,8 @@ void TestFaults::damagedStream()
         if (badChecksumEvery == 0 || (i + 1) % badChecksumEvery != 0)
             good << sent.at(i);
 
-    QTRY_COMPARE(received.size(), good.size());
-    COMPARE_READINGS(received, good);
     QTRY_COMPARE(counted(), qint64(good.size()));
-    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), good, 5000);
+    COMPARE_READINGS(savedOnceThere({saveFolder}, good.size()), good);
     verifyLinkOpen(true);
     QVERIFY(boxes->boxes.isEmpty());
 }
@@ -254,8 +256,9 @@ void TestFaults::deviceVanishesAndComesBack()
     sim->setReturnAfter(300);
     sim->setReadingSequence(sent);
     sim->setRate(2000);
-    QTRY_VERIFY(received.size() > 1500);
+    QTRY_VERIFY(counted() > 1500);
 
+    const qint64 countedBefore = counted();
     const qint64 sentBefore = sim->framesSent();
     // Frames built but not yet on the line go with the line; the stream goes on after them.
     const int resumeAt = int(sim->model().framesBuilt());
@@ -263,25 +266,24 @@ void TestFaults::deviceVanishesAndComesBack()
     QVERIFY(boxes->waitForBoxes(1));
     QCOMPARE(boxes->boxes.at(0).title, QStringLiteral("警告"));
     QCOMPARE(boxes->boxes.at(0).text, lostLinkText);
-    QTRY_VERIFY(receivedAtLoss >= 0);
     verifyLinkOpen(false);
-    // No tick follows the loss: the labels show the end at once, and the count is complete.
+    // No tick follows the loss: the labels show the end at once, and readings still on their
+    // way complete the count as they come.
     QCOMPARE(window->findChild<QLabel *>("DPS")->text(), QStringLiteral("0"));
-    QTRY_COMPARE(counted(), qint64(receivedAtLoss));
-    QVERIFY(receivedAtLoss <= sentBefore);
 
     // The device is back on a new line; the operator scans and opens it.
-    QVERIFY(returned.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!returned.isEmpty(), 5000);
+    const qint64 countedAtLoss = counted();
+    QVERIFY(countedAtLoss >= countedBefore && countedAtLoss <= sentBefore);
     QSignalSpy finished(sim, &SimServer::streamFinished);
     openLink(returned.at(0).at(0).toString());
     QVERIFY(finished.wait(30000));
 
-    // What was read before the loss, then everything sent on the new line.
-    const QVector<int> expected = sent.mid(0, receivedAtLoss) + sent.mid(resumeAt);
-    QTRY_COMPARE(received.size(), expected.size());
-    COMPARE_READINGS(received, expected);
+    // What was counted before the loss, then everything sent on the new line; the files hold
+    // the same, so the count at the loss was the whole of what came before it.
+    const QVector<int> expected = sent.mid(0, int(countedAtLoss)) + sent.mid(resumeAt);
     QTRY_COMPARE(counted(), qint64(expected.size()));
-    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), expected, 5000);
+    COMPARE_READINGS(savedOnceThere({saveFolder}, expected.size()), expected);
     verifyLinkOpen(true);
     QCOMPARE(boxes->boxes.size(), 1);
 }
@@ -310,15 +312,13 @@ void TestFaults::commandAmidTheStream()
     const QVector<int> sent = distinctReadings(9000);
     sim->setReadingSequence(sent);
     sim->setRate(3000);
-    QTRY_VERIFY(received.size() > 1500);
+    QTRY_VERIFY(counted() > 1500);
     button("frequenceGetBtn")->click();
     QTRY_COMPARE(commands.count(), 1);
     QVERIFY(finished.wait(30000));
 
-    QTRY_COMPARE(received.size(), sent.size());
-    COMPARE_READINGS(received, sent);
     QTRY_COMPARE(counted(), qint64(sent.size()));
-    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), sent, 5000);
+    COMPARE_READINGS(savedOnceThere({saveFolder}, sent.size()), sent);
     verifyLinkOpen(true);
     QStringList shown;
     for (const MessageBoxCatcher::Box &box : qAsConst(boxes->boxes))
@@ -344,16 +344,19 @@ void TestFaults::answerThroughDamagedLine()
     sim->setNoise(noiseEvery, 5);
     sim->setBadChecksumEvery(badChecksumEvery);
     sim->setRate(500); // the sensor's default stream, 1000 cm
-    QTRY_VERIFY(received.size() > 20);
+    QTRY_VERIFY(counted() > 20);
 
     button("frequenceGetBtn")->click();
     QVERIFY(boxes->waitForBoxes(1, 10000));
     QCOMPARE(boxes->boxes.at(0).title, QStringLiteral("提示"));
     QCOMPARE(boxes->boxes.at(0).text, QStringLiteral("分频因子读取成功"));
     QCOMPARE(window->findChild<QLabel *>("frequenceLabel")->text(), QStringLiteral("999"));
-    const int atAnswer = received.size();
-    QTRY_VERIFY(received.size() > atAnswer + 20);
-    QVERIFY(std::all_of(received.cbegin(), received.cend(), [](int d) { return d == 1000; }));
+    const qint64 atAnswer = counted();
+    QTRY_VERIFY(counted() > atAnswer + 20);
+    // Every reading before, around and after the answer is the sensor's.
+    const QVector<int> saved = savedOnceThere({saveFolder}, int(counted()));
+    QVERIFY(saved.size() > atAnswer + 20);
+    QVERIFY(std::all_of(saved.cbegin(), saved.cend(), [](int d) { return d == 1000; }));
     verifyLinkOpen(true);
     QCOMPARE(boxes->boxes.size(), 1);
 }
@@ -364,7 +367,7 @@ void TestFaults::saveFolderRemovedAndRecreated()
     QSignalSpy finished(sim, &SimServer::streamFinished);
     sim->setReadingSequence(sent);
     sim->setRate(2000);
-    QTRY_VERIFY(received.size() > 2000);
+    QTRY_VERIFY(counted() > 2000);
 
     // Moved away: to the writer the same as removed, and its lines can still be counted.
     const QString gone = saveFolder + QStringLiteral(".gone");
@@ -379,8 +382,7 @@ void TestFaults::saveFolderRemovedAndRecreated()
     QVERIFY(finished.wait(30000));
 
     QTRY_COMPARE(counted(), qint64(sent.size()));
-    COMPARE_READINGS(received, sent);
-    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(gone) + savedReadings(saveFolder), sent, 5000);
+    COMPARE_READINGS(savedOnceThere({gone, saveFolder}, sent.size()), sent);
     verifyLinkOpen(true);
 }
 

@@ -1,3 +1,4 @@
+#include "filedialog.h"
 #include "filesizelimit.h"
 #include "testsupport.h"
 #include "widget.h"
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +26,8 @@ const QStringList threeLines = {"(2024-05-06 07:08:09)     1200", "(2024-05-06 0
 
 Q_DECLARE_METATYPE(Fault)
 
-// The manual save writes into real files in a temporary working folder.
+// The manual save writes into real files in a temporary working folder; the operator picks the
+// name in the window's file dialog and clicks the save button.
 class TestManualSave : public QObject
 {
     Q_OBJECT
@@ -43,11 +46,15 @@ private slots:
     void failedSaveKeepsTheHistory();
 
 private:
-    void choose(const QString &name)
+    QPushButton *button(const char *name) const { return window->findChild<QPushButton *>(name); }
+    // The dialog's answer: the name, or cancelled when it is empty.
+    std::optional<FileDialogSeen> choose(const QString &name)
     {
-        QVERIFY(QMetaObject::invokeMethod(window.get(), "chooseManualFile", Q_ARG(QString, name)));
+        return answerFileDialog(button("setManualFileBtn"), name.isEmpty() ? name : at(name));
     }
-    void save() { QVERIFY(QMetaObject::invokeMethod(window.get(), "on_saveBtn_clicked")); }
+    void save() { QTest::mouseClick(button("saveBtn"), Qt::LeftButton); }
+    // The dialog answers with whole paths.
+    static QString at(const QString &name) { return QDir::current().absoluteFilePath(name); }
     void show(const QStringList &lines)
     {
         for (const QString &line : lines)
@@ -93,15 +100,22 @@ void TestManualSave::cleanup()
 
 void TestManualSave::choosingAFile()
 {
-    choose(QString()); // cancelled
+    std::optional<FileDialogSeen> seen = choose(QString()); // cancelled
+    QVERIFY(seen);
+    QCOMPARE(seen->title, QStringLiteral("保存文件名"));
+    QCOMPARE(seen->directory, QDir::currentPath());
     QCOMPARE(label(), QString());
     QCOMPARE(stored(), QString());
 
-    const QString name = work->filePath(QStringLiteral("运行 记录.txt"));
-    choose(name);
+    QVERIFY(QDir().mkdir(QStringLiteral("记录")));
+    const QString name = work->filePath(QStringLiteral("记录/运行 记录.txt"));
+    QVERIFY(choose(name));
     QCOMPARE(label(), name);
     QCOMPARE(stored(), name);
-    choose(QString());
+    // The dialog opens where the chosen name is.
+    seen = choose(QString());
+    QVERIFY(seen);
+    QCOMPARE(seen->directory, work->filePath(QStringLiteral("记录")));
     QCOMPARE(label(), name);
     QCOMPARE(stored(), name);
     QVERIFY(!QFile::exists(name));
@@ -128,21 +142,21 @@ void TestManualSave::savesUnderTheNamingRule()
     QFETCH(QString, chosen);
     QFETCH(QString, written);
     QVERIFY(QDir().mkpath(QFileInfo(chosen).path()));
-    choose(chosen);
+    QVERIFY(choose(chosen));
     show(threeLines);
     save();
     QCOMPARE(boxes->boxes.size(), 0);
     QCOMPARE(contents(written), threeLines.join('\n').toLatin1() + '\n');
     if (chosen != written)
         QVERIFY(!QFile::exists(chosen));
-    QCOMPARE(label(), written);
-    QCOMPARE(stored(), written);
+    QCOMPARE(label(), at(written));
+    QCOMPARE(stored(), at(written));
     QCOMPARE(history()->toPlainText(), QString());
 }
 
 void TestManualSave::writesTheHistoryExactly()
 {
-    choose(work->filePath("golden.txt"));
+    QVERIFY(choose(work->filePath("golden.txt")));
     show(threeLines);
     save();
     QCOMPARE(contents(work->filePath("golden.txt")),
@@ -159,21 +173,21 @@ void TestManualSave::savingTwice()
     old.write(QByteArray(500, 'x'));
     old.close();
 
-    choose("data");
+    QVERIFY(choose("data"));
     show(threeLines.mid(0, 2));
     save();
     QCOMPARE(contents("data.txt"), threeLines.mid(0, 2).join('\n').toLatin1() + '\n');
     show(threeLines.mid(2));
     save();
     QCOMPARE(contents("data.txt"), threeLines.at(2).toLatin1() + '\n');
-    QCOMPARE(label(), QString("data.txt"));
+    QCOMPARE(label(), at("data.txt"));
     QVERIFY(!QFile::exists("data.txt.txt"));
     QCOMPARE(boxes->boxes.size(), 0);
 }
 
 void TestManualSave::emptyHistory()
 {
-    choose("empty.txt");
+    QVERIFY(choose("empty.txt"));
     save();
     QCOMPARE(contents("empty.txt"), QByteArray("\n"));
     QCOMPARE(boxes->boxes.size(), 0);
@@ -210,6 +224,9 @@ void TestManualSave::failedSaveKeepsTheHistory()
     QFETCH(Fault, fault);
     QFETCH(QString, chosen);
     const QByteArray earlier = "(2024-05-06 07:00:00)     900\n";
+    // Chosen first: the dialog itself turns down a name that is a folder, or asks before one
+    // that exists is replaced. The fault comes afterwards.
+    QVERIFY(choose(chosen));
     std::unique_ptr<FileSizeLimit> limit;
     switch (fault) {
     case Fault::FolderMissing:
@@ -230,7 +247,6 @@ void TestManualSave::failedSaveKeepsTheHistory()
         break;
     }
     const QStringList filesBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    choose(chosen);
     show(threeLines);
     save();
     limit.reset();
@@ -239,8 +255,8 @@ void TestManualSave::failedSaveKeepsTheHistory()
     QCOMPARE(boxes->boxes[0].text, QStringLiteral("文件保存失败，请检查路径"));
     QCOMPARE(boxes->boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(history()->toPlainText(), threeLines.join('\n'));
-    QCOMPARE(label(), chosen);
-    QCOMPARE(stored(), chosen);
+    QCOMPARE(label(), at(chosen));
+    QCOMPARE(stored(), at(chosen));
     // The earlier save is untouched, and nothing is left beside it.
     if (fault == Fault::DiskFull)
         QCOMPARE(contents(chosen), earlier);

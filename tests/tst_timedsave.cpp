@@ -2,7 +2,6 @@
 #include "simserver.h"
 #include "testsupport.h"
 #include "widget.h"
-#include "widgetprobe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,7 +60,6 @@ private slots:
 private:
     QPushButton *button(const char *name) const { return window->findChild<QPushButton *>(name); }
     QCheckBox *checkBox() const { return window->findChild<QCheckBox *>("TimingSaveBox"); }
-    bool clockRuns() const { return WidgetProbe::saveTimer(*window).isActive(); }
     // A click on the box's indicator, or the space key with the box in focus.
     void operateCheckBox(bool byKey = false)
     {
@@ -87,7 +85,7 @@ private:
         window->findChild<QSpinBox *>("saveTimerSet")->setValue(secondsPerFile);
         operateCheckBox();
         QVERIFY(checkBox()->isChecked());
-        QVERIFY(clockRuns());
+        QVERIFY(saveClockTicks(folder));
     }
     // Scans, picks the port and opens it, as the operator does.
     void openLink(const QString &port)
@@ -169,7 +167,9 @@ void TestTimedSave::tickWithoutFolder()
     QCOMPARE(boxes->boxes[0].icon, QMessageBox::Information);
     QVERIFY(!boxes->boxes[0].hasParent);
     QTRY_VERIFY(!checkBox()->isChecked());
-    QVERIFY(!clockRuns());
+    // Nor does a folder chosen now start it.
+    chooseFolder();
+    QVERIFY(!saveClockTicks(folder));
     // Readings that come now are not kept for a save, not even the last one at exit.
     openLink(sim->portName());
     stream(freshReadings(nextReading, 50));
@@ -197,16 +197,17 @@ void TestTimedSave::operatorTicksAgainAfterChoosingAFolder()
     QTRY_VERIFY(!checkBox()->isChecked());
     chooseFolder();
     openLink(sim->portName());
+    window->findChild<QSpinBox *>("saveTimerSet")->setValue(1); // a new file at every tick
     operateCheckBox(byKey);
     QVERIFY(checkBox()->isChecked());
-    QVERIFY(clockRuns());
+    QVERIFY(saveClockTicks(folder));
     const QVector<int> readings = freshReadings(nextReading, 200);
     stream(readings);
     // The window's own once-a-second clock writes them, into the chosen folder.
     QTRY_COMPARE(savedReadings(folder), readings);
     operateCheckBox(byKey);
     QVERIFY(!checkBox()->isChecked());
-    QVERIFY(!clockRuns());
+    QVERIFY(!saveClockTicks(folder));
     QCOMPARE(boxes->boxes.size(), 1);
 }
 
@@ -265,15 +266,15 @@ void TestTimedSave::linkCloseWritesAndOpenResumes()
         QTest::mouseClick(button("closePortBtn"), Qt::LeftButton);
     }
     QTRY_VERIFY(button("openPortBtn")->isEnabled());
-    QVERIFY(!clockRuns());
+    QVERIFY(!saveClockTicks(folder));
     QVERIFY(checkBox()->isChecked());
     // Written with the close, not by a later tick: the clock has stopped.
     QTRY_COMPARE(savedReadings(folder), before);
 
     if (lost)
-        QVERIFY(returned.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!returned.isEmpty(), 5000);
     openLink(lost ? returned.at(0).at(0).toString() : sim->portName());
-    QVERIFY(clockRuns());
+    QVERIFY(saveClockTicks(folder));
     QVERIFY(checkBox()->isChecked());
     // The clock runs again and carries on with the series.
     const QVector<int> after = freshReadings(nextReading, 300);

@@ -93,7 +93,11 @@ private slots:
         }
         const QString folder = fromSettings ? longPath(length) : realFolder(workDir.path(), length);
         QVERIFY(!folder.isEmpty());
-        const QString file = longPath(length - 4) + QStringLiteral(".txt");
+        // The file dialog, like the folder dialog, takes a name only in a folder that exists.
+        const QString file =
+            fromSettings ? longPath(length - 4) + QStringLiteral(".txt")
+                         : realFolder(workDir.path(), length - 6) + QStringLiteral("/x.txt");
+        QVERIFY(file != QStringLiteral("/x.txt"));
         if (fromSettings) {
             QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), folder);
@@ -103,7 +107,7 @@ private slots:
         if (!fromSettings) {
             window.show();
             QVERIFY(answerFileDialog(window.findChild<QPushButton *>("setSaveDirBtn"), folder));
-            QVERIFY(QMetaObject::invokeMethod(&window, "chooseManualFile", Q_ARG(QString, file)));
+            QVERIFY(answerFileDialog(window.findChild<QPushButton *>("setManualFileBtn"), file));
         }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -7,14 +7,14 @@
 //   stalled FOLDER  timed saving into FOLDER, where a file system that never answers is mounted
 //                   (a stalled network share), some readings on the link, then the window closed.
 // Once the window has gone it prints "readings N": the readings the link delivered to the window.
-// Exit code: the event loop's; 3 when the link did not open, 4 when the serial port was still held
-// after the window had gone, 5 when no stalled file system can be mounted here.
+// Exit code: the event loop's; 3 when the link did not open or the serial worker was not found,
+// 4 when the serial port was still held after the window had gone, 5 when no stalled file system
+// can be mounted here.
 #include "framecodec.h"
 #include "pty.h"
 #include "quitonsignal.h"
 #include "serialmsg.h"
 #include "widget.h"
-#include "widgetprobe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,6 +54,24 @@ bool mountStalledFileSystem(const QByteArray &folder)
                    options.constData()) == 0;
 }
 
+// Finds the window's serial worker as the window moves it to its thread. What the worker passes
+// on is what the files must hold in the end; the window's own count cannot stand in for it, as
+// it comes after the statistics thread, which an exit in the wrong order would cut short.
+class SerialWorkerCatcher : public QObject
+{
+public:
+    SerialMsg *worker = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ThreadChange)
+            if (auto *found = qobject_cast<SerialMsg *>(watched))
+                worker = found;
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -87,9 +105,14 @@ int main(int argc, char *argv[])
     int code = 0;
     std::atomic<qint64> delivered{0};
     {
+        SerialWorkerCatcher catcher;
+        app.installEventFilter(&catcher);
         Widget window;
+        app.removeEventFilter(&catcher);
         window.show();
-        SerialMsg *worker = WidgetProbe::serialMsg(window);
+        SerialMsg *worker = catcher.worker;
+        if (!worker)
+            return 3;
         QObject::connect(
             worker, &SerialMsg::getData_signal, worker, [&delivered](int) { ++delivered; },
             Qt::DirectConnection);

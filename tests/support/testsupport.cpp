@@ -58,3 +58,17 @@ QVector<int> savedReadings(const QString &folder)
     }
     return readings;
 }
+
+bool saveClockTicks(const QString &folder)
+{
+    QTest::qWait(100);
+    const QStringList before = savenaming::autoSaveSeries(folder);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2000) {
+        QTest::qWait(20);
+        if (savenaming::autoSaveSeries(folder) != before)
+            return true;
+    }
+    return false;
+}

@@ -42,3 +42,10 @@ private:
 // The readings of AutoSave0.txt, AutoSave1.txt, ... in folder, in order; a malformed line reads
 // as -1.
 QVector<int> savedReadings(const QString &folder);
+
+// Whether the timed save's clock runs, as the files in folder show it: each tick writes, also
+// when there are no lines, and begins the next file of the series once the seconds for a file
+// are up. So the first tick after the box is ticked makes AutoSave0.txt, and with one second to
+// a file every tick makes a file. Writes already asked for land first; then a file that was not
+// there is waited for, two ticks' time at most.
+bool saveClockTicks(const QString &folder);

@@ -1,0 +1,104 @@
+// The window's recording slots: the file dialogs, the manual save and the timed save's check box,
+// clock and warning box. What the timed save keeps lives in its session.
+#include "widget.h"
+
+#include "ui_widget.h"
+
+#include "appsettings.h"
+#include "historyfile.h"
+#include "savenaming.h"
+#include "timedsavesession.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+void storeSetting(const char *key, const QString &value)
+{
+    QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
+        .setValue(QString::fromLatin1(key), value);
+}
+} // namespace
+
+void Widget::on_setManualFileBtn_clicked()
+{
+    const QString current = ui->manualFilePath->text();
+    const QString start = current.isEmpty() ? QStringLiteral("./未命名.txt") : current;
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("保存文件名"), start, tr("TXT (*.txt)"));
+    if (fileName.isEmpty())
+        return;
+    ui->manualFilePath->setText(fileName);
+    storeSetting(appsettings::manualFileSavePathKey, fileName);
+}
+
+void Widget::on_saveBtn_clicked()
+{
+    const QString chosen = ui->manualFilePath->text();
+    if (chosen.isEmpty()) {
+        QMessageBox::warning(nullptr, QStringLiteral("提示"),
+                             QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
+        return;
+    }
+    const QString fileName = savenaming::manualSaveFileName(chosen);
+    // The box gives up its lines only once they are safely in the file.
+    if (!saveHistoryText(fileName, ui->resultHistory->toPlainText())) {
+        QMessageBox::warning(nullptr, QStringLiteral("提示"),
+                             QStringLiteral("文件保存失败，请检查路径"), QMessageBox::Ok);
+        return;
+    }
+    ui->resultHistory->clear();
+    ui->manualFilePath->setText(fileName);
+    storeSetting(appsettings::manualFileSavePathKey, fileName);
+}
+
+void Widget::on_setSaveDirBtn_clicked()
+{
+    const QString current = ui->saveHistPath->text();
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("请选择保存文件夹路径."),
+        current.isEmpty() ? QStringLiteral("./") : current, QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    ui->saveHistPath->setText(folder);
+    storeSetting(appsettings::autoSaveDirKey, folder);
+    timedSave->setFolder(folder);
+}
+
+void Widget::on_TimingSaveBox_stateChanged(int arg1)
+{
+    if (arg1 == 0) {
+        timedSave->stop();
+        return;
+    }
+    if (timedSave->start(ui->saveTimerSet->value()))
+        return;
+    QMessageBox::information(nullptr, QStringLiteral("提示"),
+                             QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
+    // Unticked once the click that ticked it has been handled: within the click the box would
+    // change without announcing it, and then take the next tick for no change.
+    QMetaObject::invokeMethod(
+        this, [this] { ui->TimingSaveBox->setChecked(false); }, Qt::QueuedConnection);
+}
+
+void Widget::saveHistDataTimetSlot()
+{
+    timedSave->tick(ui->saveTimerSet->value());
+}
+
+void Widget::runSaveClock(bool running)
+{
+    if (!running)
+        saveTimer.stop();
+    else if (!saveTimer.isActive())
+        saveTimer.start(TimedSaveSession::tickIntervalMs);
+}
+
+void Widget::showTimedSaveWarning(const QString &text)
+{
+    // The box's own event loop takes in further failures; the session counts them.
+    if (!isShutDown)
+        QMessageBox::warning(nullptr, QStringLiteral("提示"), text, QMessageBox::Ok);
+    timedSave->warningClosed();
+}
