@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reading.h"
+
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -41,6 +43,8 @@ signals:
     void sendSerial_signal(QString cmd);
     void updatePlot_signal();
     void sendSaveFile_signal(QString path, QStringList msgList);
+    // The window has taken a batch of readings; the serial worker may hand over the next.
+    void batchTaken_signal();
 
 private slots:
     void on_portScanBtn_clicked();
@@ -51,7 +55,7 @@ private slots:
     void ackMainMsgSlot(QString cmdStr, QString data);
 
     // The reading count is qint64: at the sensor's full rate it outgrows int within days.
-    void showResultMsgSlot(QStringList distanceStr, qint64 pointNum);
+    void showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum);
     void showTimerSlot();
     // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);

@@ -432,7 +432,7 @@ void TestDeviceConfiguration::noAnswerReturnsToReadings()
     QObject context;
     int readings = 0;
     connect(WidgetProbe::serialMsg(*window), &SerialMsg::getData_signal, &context,
-            [&readings](int) { ++readings; });
+            [&readings](ReadingBatch batch) { readings += batch.size(); });
     QTRY_VERIFY(readings > 10);
 
     button(QStringLiteral("readSerialNumberBtn"))->click();

@@ -156,7 +156,10 @@ void TestFaults::init()
     receivedAtLoss = -1;
     context = new QObject;
     SerialMsg *worker = WidgetProbe::serialMsg(*window);
-    connect(worker, &SerialMsg::getData_signal, context, [this](int d) { received << d; });
+    connect(worker, &SerialMsg::getData_signal, context, [this](ReadingBatch batch) {
+        for (const Reading &reading : qAsConst(batch))
+            received << reading.distance;
+    });
     connect(worker, &SerialMsg::linkLost_signal, context,
             [this] { receivedAtLoss = received.size(); });
     openLink(sim->portName());

@@ -91,7 +91,8 @@ int main(int argc, char *argv[])
         window.show();
         SerialMsg *worker = WidgetProbe::serialMsg(window);
         QObject::connect(
-            worker, &SerialMsg::getData_signal, worker, [&delivered](int) { ++delivered; },
+            worker, &SerialMsg::getData_signal, worker,
+            [&delivered](ReadingBatch batch) { delivered += batch.size(); },
             Qt::DirectConnection);
         if (!folder.isEmpty())
             window.findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
