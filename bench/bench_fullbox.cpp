@@ -50,7 +50,8 @@ public:
         for (int i = 0; i < list.size(); ++i) {
             QMetaObject::invokeMethod(
                 window, "showResultMsgSlot",
-                Q_ARG(ReadingBatch, ReadingBatch(1, {arrivalMs, list.at(i).section(' ', -1).toInt()})),
+                Q_ARG(ReadingBatch,
+                      ReadingBatch(1, {arrivalMs, list.at(i).section(' ', -1).toInt()})),
                 Q_ARG(qint64, readings - list.size() + 1 + i));
             QMetaObject::invokeMethod(window, "dealedDataSlot", Q_ARG(int, last),
                                       Q_ARG(float, last / 3.0f), Q_ARG(float, last / 7.0f));

@@ -49,7 +49,8 @@ public:
         for (int i = 0; i < count; ++i)
             QMetaObject::invokeMethod(
                 window, "showResultMsgSlot",
-                Q_ARG(ReadingBatch, ReadingBatch(1, {arrivalMs, list.at(i).section(' ', -1).toInt()})),
+                Q_ARG(ReadingBatch,
+                      ReadingBatch(1, {arrivalMs, list.at(i).section(' ', -1).toInt()})),
                 Q_ARG(qint64, readings - count + 1 + i));
     }
     qint64 readings = 0;

@@ -119,10 +119,10 @@ int main(int argc, char *argv[])
     }
 
     // The whole slot: window, statistics and the two queued signals, for batches of one
-    // reading (as one signal per reading did), of 18 (an arrival a millisecond at the line rate)
-    // and of 184 (ten milliseconds). The receiver either waits on its own thread (each posted
-    // event wakes it) or is busy (the events queue up).
-    for (int batchSize : {1, 18, 184}) {
+    // reading (as one signal per reading did), of 21 and of 100 (what the serial worker reads at
+    // a time from the simulator at the line rate and at five times it). The receiver either
+    // waits on its own thread (each posted event wakes it) or is busy (the events queue up).
+    for (int batchSize : {1, 21, 100}) {
         QVector<ReadingBatch> batches;
         for (int i = 0; i < rounds; i += batchSize) {
             ReadingBatch batch;

@@ -30,18 +30,14 @@ void TestReadingFlow::script_data()
                                                  << "1" << 0LL << 0 << 1;
     QTest::newRow("behind, arrivals merge into one pending batch") << "+1 +1 +2 +1"
                                                                    << "1 | 2" << 0LL << 3 << 2;
-    QTest::newRow("a take releases the merged batch whole")
-        << "+1 +1 +2 +1 ack"
-        << "1 | 2 | 3 4 5" << 0LL << 0 << 2;
-    QTest::newRow("a take with nothing pending frees a place")
-        << "+1 +1 ack ack +1 +1 +1"
-        << "1 | 2 | 3 | 4" << 0LL << 1 << 2;
-    QTest::newRow("beyond the cap the newest are dropped")
-        << "+1 +1 +4 +3 ack"
-        << "1 | 2 | 3 4 5 6 7" << 2LL << 0 << 2;
-    QTest::newRow("a full pending batch drops whole arrivals")
-        << "+1 +1 +5 +2 +3"
-        << "1 | 2" << 5LL << 5 << 2;
+    QTest::newRow("a take releases the merged batch whole") << "+1 +1 +2 +1 ack"
+                                                            << "1 | 2 | 3 4 5" << 0LL << 0 << 2;
+    QTest::newRow("a take with nothing pending frees a place") << "+1 +1 ack ack +1 +1 +1"
+                                                               << "1 | 2 | 3 | 4" << 0LL << 1 << 2;
+    QTest::newRow("beyond the cap the newest are dropped") << "+1 +1 +4 +3 ack"
+                                                           << "1 | 2 | 3 4 5 6 7" << 2LL << 0 << 2;
+    QTest::newRow("a full pending batch drops whole arrivals") << "+1 +1 +5 +2 +3"
+                                                               << "1 | 2" << 5LL << 5 << 2;
     QTest::newRow("behind, an arrival longer than the cap is cut") << "+1 +1 +8"
                                                                    << "1 | 2" << 3LL << 5 << 2;
     // The port's read bounds an arrival; the cap bounds only what waits.

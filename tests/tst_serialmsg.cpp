@@ -446,14 +446,14 @@ void TestSerialMsg::eachArrivalIsOneBatch_data()
     const QByteArray b = framecodec::dataFrame(22);
     const QByteArray c = framecodec::dataFrame(33);
     const QByteArray answer = QByteArray::fromHex("5A9B02E70378");
-    QTest::newRow("one frame, then three") << QByteArrayList{a, b + c + a}
-                                           << QStringList{"11", "22 33 11"};
+    QTest::newRow("one frame, then three")
+        << QByteArrayList{a, b + c + a} << QStringList{"11", "22 33 11"};
     QTest::newRow("a frame split between arrivals")
         << QByteArrayList{a + b.left(2), b.mid(2) + c} << QStringList{"11", "22 33"};
     QTest::newRow("no whole data frame, no batch")
         << QByteArrayList{answer, b.left(3), b.mid(3)} << QStringList{"", "", "22"};
-    QTest::newRow("readings around an answer") << QByteArrayList{a + answer + b}
-                                               << QStringList{"11 22"};
+    QTest::newRow("readings around an answer")
+        << QByteArrayList{a + answer + b} << QStringList{"11 22"};
 }
 
 // A batch is one arrival's data frames, in order, stamped with one time of arrival: after the
@@ -541,9 +541,8 @@ void TestSerialMsg::floodBeyondTheCapIsDroppedAndCounted()
     QCOMPARE(held.size(), cap);
     for (int i = 0; i < cap; ++i) {
         if (held.at(i).distance != 1000 + i)
-            QFAIL(qPrintable(QString("reading %1 of the held batch is %2")
-                                 .arg(i)
-                                 .arg(held.at(i).distance)));
+            QFAIL(qPrintable(
+                QString("reading %1 of the held batch is %2").arg(i).arg(held.at(i).distance)));
     }
 
     // Still not taking: the new link hands over at once, and reports no drops of its own.

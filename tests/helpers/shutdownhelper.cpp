@@ -92,8 +92,7 @@ int main(int argc, char *argv[])
         SerialMsg *worker = WidgetProbe::serialMsg(window);
         QObject::connect(
             worker, &SerialMsg::getData_signal, worker,
-            [&delivered](ReadingBatch batch) { delivered += batch.size(); },
-            Qt::DirectConnection);
+            [&delivered](ReadingBatch batch) { delivered += batch.size(); }, Qt::DirectConnection);
         if (!folder.isEmpty())
             window.findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
         auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
