@@ -166,20 +166,25 @@ void SerialMsg::handOver(const ReadingBatch &batch)
         emit getData_signal(batch);
 }
 
-void SerialMsg::reportDrops()
+bool SerialMsg::tellDrops()
 {
-    if (flow.droppedReadings() == reportedDrops || dropReportTimer->isActive())
-        return;
+    if (flow.droppedReadings() == reportedDrops)
+        return false;
     reportedDrops = flow.droppedReadings();
     emit readingsDropped_signal(reportedDrops);
-    dropReportTimer->start();
+    return true;
+}
+
+void SerialMsg::reportDrops()
+{
+    if (!dropReportTimer->isActive() && tellDrops())
+        dropReportTimer->start();
 }
 
 void SerialMsg::endFlow()
 {
     dropReportTimer->stop();
-    reportDrops();
-    dropReportTimer->stop();
+    tellDrops();
     handOver(flow.reset());
     reportedDrops = 0;
 }

@@ -67,6 +67,9 @@ private:
     void answerArrived(const QString &code, const QString &data);
     void endWait();
     void handOver(const ReadingBatch &batch);
+    // Emits the drop count if it grew since it was last told.
+    bool tellDrops();
+    // Tells the drops now, or when the report interval is over.
     void reportDrops();
     // The link ended: what waits goes out, the drops still unreported are told, and the flow
     // starts afresh.
