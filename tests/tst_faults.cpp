@@ -422,8 +422,10 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
     QVERIFY2(device.open(), qPrintable(device.errorString()));
     openLink(device.slavePath());
 
-    // Beyond the worker's pending cap by more than what it hands over before it holds back.
-    const int floodSize = ReadingFlow::defaultPendingCap + 30000;
+    // Beyond the worker's pending cap by more than it can hand over before it holds back (a
+    // few arrivals) and read after the writing ends (what the line holds): each at most a
+    // pseudo-terminal's buffer, some 13,000 readings.
+    const int floodSize = ReadingFlow::defaultPendingCap + 100000;
     const QVector<int> sent = distinctReadings(3 * floodSize);
     qint64 countedBefore = 0;
     qint64 droppedBefore = 0;
