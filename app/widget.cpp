@@ -8,11 +8,14 @@
 #include "plotwidget.h"
 #include "resultpanel.h"
 #include "serialmsg.h"
+#include "statistics.h"
 #include "timedsavesession.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 // How long the exit waits for the writer to finish.
@@ -119,6 +122,23 @@ void Widget::connectObjects()
     connect(serialMsg, &SerialMsg::getData_signal, computerData, &ComputerData::getDataSlot);
     connect(serialMsg, &SerialMsg::getData_signal, plotWidget, &PlotWidget::getDataSlot);
     connect(computerData, &ComputerData::showResultMsg_signal, this, &Widget::showResultMsgSlot);
+    // Taken once the slot above has run; a window that falls behind holds the readings back in
+    // the serial worker, where they are bounded.
+    connect(computerData, &ComputerData::showResultMsg_signal, this, &Widget::batchTaken_signal);
+    connect(this, &Widget::batchTaken_signal, serialMsg, &SerialMsg::batchTakenSlot);
+    // Readings dropped there are logged as reported and told to the operator once a link.
+    const auto dropWarned = std::make_shared<bool>(false);
+    connect(linkPanel, &LinkPanel::opened, this, [dropWarned] { *dropWarned = false; });
+    connect(serialMsg, &SerialMsg::readingsDropped_signal, this, [this, dropWarned](qint64 total) {
+        qCDebug(lcSerial) << "<Widget/readingsDropped> readings dropped so far:" << total;
+        if (*dropWarned || isShutDown)
+            return;
+        *dropWarned = true;
+        QMessageBox::warning(
+            this, QStringLiteral("警告"),
+            QStringLiteral("电脑处理速度跟不上数据速率，已丢弃 %1 个读数").arg(total),
+            QMessageBox::Ok, QMessageBox::NoButton);
+    });
     connect(computerData, &ComputerData::dealedData_signal, this, &Widget::dealedDataSlot);
     connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
@@ -271,11 +291,17 @@ void Widget::finishTimedSave()
         << "ms; lines of the timed save not written:" << timedSave->linesWithWriter();
 }
 
-// The result display's slots hand over to the result panel.
-void Widget::showResultMsgSlot(QStringList distanceStr, qint64 pointNum)
+// The result display's slots hand over to the result panel. The history lines are made here,
+// stamped with each reading's arrival.
+void Widget::showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum)
 {
-    resultPanel->addResults(distanceStr, pointNum);
-    timedSave->addLines(distanceStr);
+    static statistics::TimeStamper stamper;
+    QStringList lines;
+    lines.reserve(distanceStr.size());
+    for (const Reading &reading : qAsConst(distanceStr))
+        lines << statistics::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance);
+    resultPanel->addResults(lines, pointNum);
+    timedSave->addLines(lines);
 }
 
 void Widget::showTimerSlot()

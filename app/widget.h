@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reading.h"
+
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +49,8 @@ signals:
     void sendSerial_signal(QString cmd);
     void updatePlot_signal();
     void sendSaveFile_signal(QString path, QStringList msgList);
+    // The window has taken a batch of readings; the serial worker may hand over the next.
+    void batchTaken_signal();
 
 private slots:
     // Connection panel and the serial worker's link reports: forward to LinkPanel (widget.cpp).
@@ -91,7 +95,7 @@ private slots:
     // The statistics worker's results, the display ticks and the clear: forward to ResultPanel
     // (widget.cpp).
     // The reading count is qint64: at the sensor's full rate it outgrows int within days.
-    void showResultMsgSlot(QStringList distanceStr, qint64 pointNum);
+    void showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum);
     void showTimerSlot();
     // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);

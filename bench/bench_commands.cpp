@@ -78,8 +78,13 @@ int main(int argc, char *argv[])
     thread.start();
 
     std::atomic<qint64> readings{0};
+    // Counted as they come and taken at once, as a window that keeps up.
     QObject::connect(
-        worker, &SerialMsg::getData_signal, worker, [&readings](int) { ++readings; },
+        worker, &SerialMsg::getData_signal, worker,
+        [&readings, worker](ReadingBatch batch) {
+            readings += batch.size();
+            QMetaObject::invokeMethod(worker, &SerialMsg::batchTakenSlot, Qt::QueuedConnection);
+        },
         Qt::DirectConnection);
     bool opened = false;
     QObject::connect(worker, &SerialMsg::sendLinkRes_signal, &app,

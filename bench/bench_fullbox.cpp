@@ -9,6 +9,7 @@
 #include "widget.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -45,9 +46,13 @@ public:
     void next()
     {
         const QStringList list = lines();
+        const qint64 arrivalMs = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toMSecsSinceEpoch();
         for (int i = 0; i < list.size(); ++i) {
-            QMetaObject::invokeMethod(window, "showResultMsgSlot", Q_ARG(QStringList, {list.at(i)}),
-                                      Q_ARG(qint64, readings - list.size() + 1 + i));
+            QMetaObject::invokeMethod(
+                window, "showResultMsgSlot",
+                Q_ARG(ReadingBatch,
+                      ReadingBatch(1, {arrivalMs, list.at(i).section(' ', -1).toInt()})),
+                Q_ARG(qint64, readings - list.size() + 1 + i));
             QMetaObject::invokeMethod(window, "dealedDataSlot", Q_ARG(int, last),
                                       Q_ARG(float, last / 3.0f), Q_ARG(float, last / 7.0f));
         }

@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     int next = 0;
     auto feed = [&] {
         const int reading = 1000 + (next++ * 37) % 400;
-        plot.getDataSlot(reading);
+        plot.getDataSlot({{0, reading}});
         buffer.append(reading);
         if (buffer.size() > 500)
             buffer.remove(0);

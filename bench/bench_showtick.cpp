@@ -9,6 +9,7 @@
 #include "widget.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,10 +45,13 @@ public:
     void next(int count)
     {
         const QStringList list = lines(count);
+        const qint64 arrivalMs = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toMSecsSinceEpoch();
         for (int i = 0; i < count; ++i)
-            QMetaObject::invokeMethod(window, "showResultMsgSlot",
-                                      Q_ARG(QStringList, list.mid(i, 1)),
-                                      Q_ARG(qint64, readings - count + 1 + i));
+            QMetaObject::invokeMethod(
+                window, "showResultMsgSlot",
+                Q_ARG(ReadingBatch,
+                      ReadingBatch(1, {arrivalMs, list.at(i).section(' ', -1).toInt()})),
+                Q_ARG(qint64, readings - count + 1 + i));
     }
     qint64 readings = 0;
 

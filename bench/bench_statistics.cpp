@@ -1,5 +1,6 @@
 // Cost of the statistics worker per reading with a full window of 1000, against the plain
-// two-pass computation over a window that drops its oldest reading by shifting.
+// two-pass computation over a window that drops its oldest reading by shifting; and the whole
+// slot with its hand-over to the window, per batch of readings.
 #include "computerdata.h"
 #include "statistics.h"
 
@@ -49,14 +50,14 @@ class Sink : public QObject
 public:
     qint64 lines = 0;
     double check = 0;
-    void line(QStringList list, qint64) { lines += list.size(); }
+    void line(ReadingBatch batch, qint64) { lines += batch.size(); }
     void stats(int, float mean, float std) { check += double(mean) + double(std); }
 };
 
 void report(const char *what, qint64 ns, int count)
 {
     const double perReading = double(ns) / count;
-    std::printf("%-44s %8.1f ns/reading  %6.2f %% of a core at %d/s\n", what, perReading,
+    std::printf("%-52s %8.1f ns/reading  %6.2f %% of a core at %d/s\n", what, perReading,
                 perReading * rate / 1e7, rate);
 }
 
@@ -117,36 +118,49 @@ int main(int argc, char *argv[])
         report("history line, time formatted once a second", clock.nsecsElapsed(), rounds);
     }
 
-    // The whole slot: line, window, statistics and the two queued signals. The receiver either
+    // The whole slot: window, statistics and the two queued signals, for batches of one
+    // reading (as one signal per reading did), of 21 and of 100 (what the serial worker reads at
+    // a time from the simulator at the line rate and at five times it). The receiver either
     // waits on its own thread (each posted event wakes it) or is busy (the events queue up).
-    for (bool idleReceiver : {true, false}) {
-        QThread sinkThread;
-        Sink sink;
-        if (idleReceiver) {
-            sink.moveToThread(&sinkThread);
-            sinkThread.start();
+    for (int batchSize : {1, 21, 100}) {
+        QVector<ReadingBatch> batches;
+        for (int i = 0; i < rounds; i += batchSize) {
+            ReadingBatch batch;
+            for (int k = i; k < qMin(rounds, i + batchSize); ++k)
+                batch.append({0, reading(k)});
+            batches << batch;
         }
-        ComputerData worker;
-        QObject::connect(&worker, &ComputerData::showResultMsg_signal, &sink, &Sink::line,
-                         Qt::QueuedConnection);
-        QObject::connect(&worker, &ComputerData::dealedData_signal, &sink, &Sink::stats,
-                         Qt::QueuedConnection);
-        for (int i = 0; i < statistics::windowSize; ++i)
-            worker.getDataSlot(reading(i));
-        QCoreApplication::processEvents();
-        clock.start();
-        for (int i = 0; i < rounds; ++i)
-            worker.getDataSlot(reading(i));
-        report(idleReceiver ? "whole getDataSlot, receiver waiting"
-                            : "whole getDataSlot, receiver busy",
-               clock.nsecsElapsed(), rounds);
-        if (idleReceiver) {
-            sinkThread.quit();
-            sinkThread.wait();
-        } else {
+        for (bool idleReceiver : {true, false}) {
+            QThread sinkThread;
+            Sink sink;
+            if (idleReceiver) {
+                sink.moveToThread(&sinkThread);
+                sinkThread.start();
+            }
+            ComputerData worker;
+            QObject::connect(&worker, &ComputerData::showResultMsg_signal, &sink, &Sink::line,
+                             Qt::QueuedConnection);
+            QObject::connect(&worker, &ComputerData::dealedData_signal, &sink, &Sink::stats,
+                             Qt::QueuedConnection);
+            for (int i = 0; i < statistics::windowSize; ++i)
+                worker.getDataSlot({{0, reading(i)}});
             QCoreApplication::processEvents();
+            clock.start();
+            for (const ReadingBatch &batch : qAsConst(batches))
+                worker.getDataSlot(batch);
+            const QByteArray what = QStringLiteral("whole getDataSlot, batches of %1, receiver %2")
+                                        .arg(batchSize)
+                                        .arg(idleReceiver ? "waiting" : "busy")
+                                        .toLatin1();
+            report(what.constData(), clock.nsecsElapsed(), rounds);
+            if (idleReceiver) {
+                sinkThread.quit();
+                sinkThread.wait();
+            } else {
+                QCoreApplication::processEvents();
+            }
+            guard = guard + double(sink.lines);
         }
-        guard = guard + double(sink.lines);
     }
 
     // What two queued deliveries cost by themselves, to a receiver waiting on its thread.
@@ -155,11 +169,11 @@ int main(int argc, char *argv[])
         Sink sink;
         sink.moveToThread(&sinkThread);
         sinkThread.start();
-        const QStringList line = {QStringLiteral("(2024-03-05 14:07:09)     1234")};
+        const ReadingBatch one = {{0, 1234}};
         clock.start();
         for (int i = 0; i < rounds; ++i) {
             QMetaObject::invokeMethod(
-                &sink, [&sink, line, i] { sink.line(line, i); }, Qt::QueuedConnection);
+                &sink, [&sink, one, i] { sink.line(one, i); }, Qt::QueuedConnection);
             QMetaObject::invokeMethod(
                 &sink, [&sink, i] { sink.stats(i, 1, 2); }, Qt::QueuedConnection);
         }

@@ -1,34 +1,38 @@
 #include "computerdata.h"
 
-#include <QDateTime>
-
 ComputerData::ComputerData(QObject *parent) : QObject(parent)
 {
+    qRegisterMetaType<ReadingBatch>();
     recentReadings.reserve(statistics::windowSize);
 }
 
-void ComputerData::getDataSlot(int distance)
+void ComputerData::getDataSlot(ReadingBatch batch)
 {
-    ++readingCount;
-    lastLine =
-        statistics::historyLine(stamper.prefixAt(QDateTime::currentMSecsSinceEpoch()), distance);
-    pendingLines.append(lastLine);
-    emit showResultMsg_signal(pendingLines, readingCount);
-
-    if (recentReadings.size() >= statistics::windowSize) {
-        const int drop = recentReadings.size() - (statistics::windowSize - 1);
-        for (int i = 0; i < drop; ++i)
-            windowSum -= recentReadings.at(i);
-        recentReadings.remove(0, drop);
-    }
-    recentReadings.append(distance);
-    windowSum += distance;
+    readingCount += batch.size();
+    addToWindow(batch);
+    // Every batch is passed on, an empty one too: its taker acknowledges each to the serial worker.
+    emit showResultMsg_signal(batch, readingCount);
+    if (batch.isEmpty())
+        return;
 
     float mean = 0;
     float std = 0;
     computeMeanAndStd(mean, std);
-    pendingLines.clear();
-    emit dealedData_signal(distance, mean, std);
+    emit dealedData_signal(batch.last().distance, mean, std);
+}
+
+// The window after the batch is the window after each of its readings in turn: the newest 1000.
+void ComputerData::addToWindow(const ReadingBatch &batch)
+{
+    const int incoming = qMin(batch.size(), statistics::windowSize);
+    const int drop = qMax(0, recentReadings.size() + incoming - statistics::windowSize);
+    for (int i = 0; i < drop; ++i)
+        windowSum -= recentReadings.at(i);
+    recentReadings.remove(0, drop);
+    for (int i = batch.size() - incoming; i < batch.size(); ++i) {
+        recentReadings.append(batch.at(i).distance);
+        windowSum += batch.at(i).distance;
+    }
 }
 
 void ComputerData::clearDataSlot()

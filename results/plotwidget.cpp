@@ -75,11 +75,14 @@ void PlotWidget::setupChart()
     ui->displayZoom->addWidget(view);
 }
 
-void PlotWidget::getDataSlot(int distance)
+void PlotWidget::getDataSlot(ReadingBatch batch)
 {
-    plotPoints.append(distance);
-    if (plotPoints.size() > maxPlotPoints)
-        plotPoints.remove(0, plotPoints.size() - maxPlotPoints);
+    // Only the newest maxPlotPoints of a long batch can stay.
+    const int incoming = qMin(batch.size(), maxPlotPoints);
+    const int drop = qMax(0, plotPoints.size() + incoming - maxPlotPoints);
+    plotPoints.remove(0, drop);
+    for (int i = batch.size() - incoming; i < batch.size(); ++i)
+        plotPoints.append(batch.at(i).distance);
 }
 
 void PlotWidget::updatePlotSlot()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reading.h"
+
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -32,7 +34,7 @@ public:
     bool savePlotImage(const QString &name);
 
 public slots:
-    void getDataSlot(int distance);
+    void getDataSlot(ReadingBatch batch);
     void updatePlotSlot();
 
 private slots:

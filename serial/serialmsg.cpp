@@ -3,6 +3,7 @@
 #include "framecodec.h"
 #include "framereceiver.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QTimer>
 
@@ -18,6 +19,7 @@ Q_LOGGING_CATEGORY(lcSerialData, "lx40k.serial.data", QtWarningMsg)
 
 namespace {
 constexpr int answerWaitMs = 1000;
+constexpr int dropReportIntervalMs = 1000;
 
 // Line parameters the port can really take. QSerialPort accepts any value and quietly uses a
 // default for one the system cannot set (termios has no 1.5 stop bits), so the worker checks.
@@ -63,8 +65,10 @@ bool lineHungUp(QSerialPort *port)
 struct ReceiverSink
 {
     SerialMsg *msg;
+    qint64 arrivalMs;
+    ReadingBatch batch;
 
-    void reading(int distance) { emit msg->getData_signal(distance); }
+    void reading(int distance) { batch.append({arrivalMs, distance}); }
     void acknowledgement(const QString &code, const QString &data)
     {
         msg->answerArrived(code, data);
@@ -83,15 +87,21 @@ struct ReceiverSink
 
 SerialMsg::SerialMsg(QObject *parent)
     : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true), linkLossPending(false),
-      waitTimer(new QTimer(this))
+      waitTimer(new QTimer(this)), dropReportTimer(new QTimer(this))
 {
+    qRegisterMetaType<ReadingBatch>();
     waitTimer->setSingleShot(true);
     waitTimer->setInterval(answerWaitMs);
     connect(waitTimer, &QTimer::timeout, this, &SerialMsg::waitForTimerSlot);
+    dropReportTimer->setSingleShot(true);
+    dropReportTimer->setInterval(dropReportIntervalMs);
+    connect(dropReportTimer, &QTimer::timeout, this, &SerialMsg::reportDrops);
 }
 
 SerialMsg::~SerialMsg()
 {
+    // Readings received before the end still reach the taker.
+    endFlow();
     if (serialDevice) {
         serialDevice->close();
         delete serialDevice;
@@ -135,9 +145,48 @@ void SerialMsg::readSerialDataSlot()
     if (bytes.isEmpty())
         return;
     rxBuffer.append(bytes.toHex().toUpper());
-    ReceiverSink sink{this};
+    ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), {}};
+    sink.batch.reserve(bytes.size() / framecodec::dataFrameBytes + 1);
     framereceiver::cutFrames(rxBuffer, sink);
     rxLength = rxBuffer.size();
+    if (sink.batch.isEmpty())
+        return;
+    handOver(flow.arrived(sink.batch));
+    reportDrops();
+}
+
+void SerialMsg::batchTakenSlot()
+{
+    handOver(flow.taken());
+}
+
+void SerialMsg::handOver(const ReadingBatch &batch)
+{
+    if (!batch.isEmpty())
+        emit getData_signal(batch);
+}
+
+bool SerialMsg::tellDrops()
+{
+    if (flow.droppedReadings() == reportedDrops)
+        return false;
+    reportedDrops = flow.droppedReadings();
+    emit readingsDropped_signal(reportedDrops);
+    return true;
+}
+
+void SerialMsg::reportDrops()
+{
+    if (!dropReportTimer->isActive() && tellDrops())
+        dropReportTimer->start();
+}
+
+void SerialMsg::endFlow()
+{
+    dropReportTimer->stop();
+    tellDrops();
+    handOver(flow.reset());
+    reportedDrops = 0;
 }
 
 void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, int Parity,
@@ -151,6 +200,7 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
                 Qt::DirectConnection);
     }
     serialDevice->close();
+    endFlow();
     linkLossPending = false;
     if (!flag) {
         emit sendLinkRes_signal(QStringLiteral("close"), true);
@@ -316,5 +366,6 @@ void SerialMsg::dropLink()
     rxBuffer.clear();
     rxLength = 0;
     endWait();
+    endFlow();
     emit linkLost_signal();
 }

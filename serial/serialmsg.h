@@ -1,5 +1,8 @@
 #pragma once
 
+#include "reading.h"
+#include "readingflow.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QObject>
@@ -17,7 +20,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 
 // Owns the serial port on its own thread: opens and closes it, writes commands with their
 // checksum and cuts the incoming bytes into readings and acknowledgements. Readings are passed
-// on at all times; an acknowledgement only while a command written here awaits its code.
+// on at all times, the data frames of each arrival as one batch; an acknowledgement only while a
+// command written here awaits its code. The taker of the batches acknowledges each one with
+// batchTakenSlot(); while it is behind, arrivals wait and beyond a cap are dropped and counted
+// (ReadingFlow).
 class SerialMsg : public QObject
 {
     Q_OBJECT
@@ -33,7 +39,11 @@ public:
 signals:
     void sendLinkRes_signal(QString str, bool flag);
     void ackMainMsg_signal(QString cmdStr, QString data);
-    void getData_signal(int distance);
+    // Every data frame of one arrival of bytes, or of several while the taker is behind.
+    void getData_signal(ReadingBatch batch);
+    // Readings dropped since the link opened, because the taker fell too far behind; at most
+    // once a second while drops go on, and once more when the link ends.
+    void readingsDropped_signal(qint64 total);
     // The open port failed under us (device unplugged, peer gone); the port is closed now.
     void linkLost_signal();
 
@@ -44,6 +54,8 @@ public slots:
     void sendSerialSlot(QString sendCmdStr);
     void setDataModeSlot(bool isDataOn);
     void waitForTimerSlot();
+    // The taker has taken one batch handed over with getData_signal.
+    void batchTakenSlot();
 
 private:
     friend struct ReceiverSink;
@@ -54,6 +66,14 @@ private:
     QString refusedLineSetting(int baud, int dataBits, int parity, int stopBits);
     void answerArrived(const QString &code, const QString &data);
     void endWait();
+    void handOver(const ReadingBatch &batch);
+    // Emits the drop count if it grew since it was last told.
+    bool tellDrops();
+    // Tells the drops now, or when the report interval is over.
+    void reportDrops();
+    // The link ended: what waits goes out, the drops still unreported are told, and the flow
+    // starts afresh.
+    void endFlow();
 
     QSerialPort *serialDevice;
     int rxLength;
@@ -66,4 +86,8 @@ private:
     bool linkLossPending;
     // Single shot, restarted with every command: an answer gets a full second.
     QTimer *waitTimer;
+    ReadingFlow flow;
+    qint64 reportedDrops = 0;
+    // Spaces the drop reports while drops go on.
+    QTimer *dropReportTimer;
 };

@@ -1,5 +1,9 @@
 #include "framecodec.h"
+#include "pty.h"
+#include "readingflow.h"
 #include "resultpanel.h"
+#include "serialmsg.h"
+#include "serialworkercatcher.h"
 #include "simserver.h"
 #include "testsupport.h"
 #include "widget.h"
@@ -10,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -23,6 +28,8 @@ namespace {
 
 const QString lostLinkText = QStringLiteral("串口连接已断开，请检查设备后重新连接");
 const QString savePathText = QStringLiteral("定时保存时路径存在问题，请检查路径！");
+const QRegularExpression
+    droppedText(QStringLiteral("^电脑处理速度跟不上数据速率，已丢弃 (\\d+) 个读数$"));
 
 // A damaged frame, or a start in the middle of a frame, can hold a false frame that passes the
 // one-byte checksum by chance: one in 256 for each header byte in the wrong place, the protocol's
@@ -74,6 +81,19 @@ QByteArray difference(const QVector<int> &actual, const QVector<int> &expected)
         .toLocal8Bit();
 }
 
+// Whether every reading of part is in whole, in the same order.
+bool inOrderWithin(const QVector<int> &part, const QVector<int> &whole)
+{
+    int at = 0;
+    for (int reading : part) {
+        while (at < whole.size() && whole.at(at) != reading)
+            ++at;
+        if (at++ == whole.size())
+            return false;
+    }
+    return true;
+}
+
 #define COMPARE_READINGS(actual, expected)                                                         \
     do {                                                                                           \
         const QByteArray parted = difference(actual, expected);                                    \
@@ -119,6 +139,7 @@ private slots:
     void answerThroughDamagedLine_data();
     void answerThroughDamagedLine();
     void saveFolderRemovedAndRecreated();
+    void floodBeyondWhatTheWindowTakes();
 
 private:
     QPushButton *button(const char *name) const { return window->findChild<QPushButton *>(name); }
@@ -137,6 +158,11 @@ private:
     SimServer *sim = nullptr;
     Widget *window = nullptr;
     MessageBoxCatcher *boxes = nullptr;
+    QObject *context = nullptr;
+    QVector<int> received; // the serial worker's readings, in order
+    int receivedAtLoss = -1;
+    qint64 droppedTotal = 0; // as the serial worker last reported it
+    SerialWorkerCatcher workers;
 };
 
 void TestFaults::initTestCase()
@@ -159,12 +185,30 @@ void TestFaults::init()
 
     boxes = new MessageBoxCatcher;
     qputenv("LX40K_EXTRA_PORTS", sim->portName().toLocal8Bit());
+    workers.worker = nullptr;
+    qApp->installEventFilter(&workers);
     window = new Widget;
+    qApp->removeEventFilter(&workers);
     window->show();
     QCOMPARE(window->findChild<QLabel *>("saveHistPath")->text(), saveFolder);
     // A new file every second: the faults also meet the change of file.
     window->findChild<QSpinBox *>("saveTimerSet")->setValue(1);
     window->findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
+
+    received.clear();
+    receivedAtLoss = -1;
+    context = new QObject;
+    SerialMsg *worker = workers.worker;
+    QVERIFY(worker);
+    connect(worker, &SerialMsg::getData_signal, context, [this](ReadingBatch batch) {
+        for (const Reading &reading : qAsConst(batch))
+            received << reading.distance;
+    });
+    connect(worker, &SerialMsg::linkLost_signal, context,
+            [this] { receivedAtLoss = received.size(); });
+    droppedTotal = 0;
+    connect(worker, &SerialMsg::readingsDropped_signal, context,
+            [this](qint64 total) { droppedTotal = total; });
     openLink(sim->portName());
     QVERIFY(boxes->boxes.isEmpty());
 }
@@ -384,6 +428,73 @@ void TestFaults::saveFolderRemovedAndRecreated()
     QTRY_COMPARE(counted(), qint64(sent.size()));
     COMPARE_READINGS(savedOnceThere({gone, saveFolder}, sent.size()), sent);
     verifyLinkOpen(true);
+}
+
+// A device that sends faster than the window takes, the window busy meanwhile (here it writes
+// the device's bytes itself): the serial worker holds back a bounded number of readings and drops
+// the rest. Every reading sent is then either counted and saved, in order, or among those dropped;
+// the drops are told once for each link.
+void TestFaults::floodBeyondWhatTheWindowTakes()
+{
+    button("closePortBtn")->click();
+    QTRY_VERIFY(button("openPortBtn")->isEnabled());
+    PtyMaster device;
+    QVERIFY2(device.open(), qPrintable(device.errorString()));
+    openLink(device.slavePath());
+
+    // Beyond the worker's pending cap by more than it can hand over before it holds back (a
+    // few arrivals) and read after the writing ends (what the line holds): each at most a
+    // pseudo-terminal's buffer, some 13,000 readings.
+    const int floodSize = ReadingFlow::defaultPendingCap + 100000;
+    const QVector<int> sent = distinctReadings(3 * floodSize);
+    qint64 countedBefore = 0;
+    qint64 droppedBefore = 0;
+    const auto flood = [&](int part) {
+        QByteArray bytes;
+        bytes.reserve(floodSize * framecodec::dataFrameBytes);
+        for (int reading : sent.mid(part * floodSize, floodSize))
+            bytes += framecodec::dataFrame(quint32(reading));
+        QVERIFY(device.writeAll(bytes, 60000));
+        QTRY_COMPARE_WITH_TIMEOUT(counted() - countedBefore + droppedTotal - droppedBefore,
+                                  qint64(floodSize), 10000);
+        QVERIFY(droppedTotal > droppedBefore);
+        countedBefore = counted();
+        droppedBefore = droppedTotal;
+    };
+    const auto verifyWarning = [&](int box, qint64 atMost) {
+        QCOMPARE(boxes->boxes.at(box).title, QStringLiteral("警告"));
+        QCOMPARE(boxes->boxes.at(box).icon, QMessageBox::Warning);
+        const QRegularExpressionMatch told = droppedText.match(boxes->boxes.at(box).text);
+        QVERIFY2(told.hasMatch(), qPrintable(boxes->boxes.at(box).text));
+        QVERIFY(told.captured(1).toLongLong() > 0 && told.captured(1).toLongLong() <= atMost);
+    };
+
+    flood(0);
+    QVERIFY(boxes->waitForBoxes(1));
+    verifyWarning(0, droppedTotal);
+    // More drops on the same link are not told again.
+    flood(1);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::qWait(200);
+    QCOMPARE(boxes->boxes.size(), 1);
+
+    // A new link counts its own drops and tells them once more.
+    button("closePortBtn")->click();
+    QTRY_VERIFY(button("openPortBtn")->isEnabled());
+    openLink(device.slavePath());
+    droppedBefore = 0;
+    droppedTotal = 0;
+    flood(2);
+    QVERIFY(boxes->waitForBoxes(2));
+    verifyWarning(1, droppedTotal);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(qint64(received.size()), counted());
+    QVERIFY(inOrderWithin(received, sent));
+    QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), received, 10000);
+    QCOMPARE(boxes->boxes.size(), 2);
 }
 
 QTEST_MAIN(TestFaults)

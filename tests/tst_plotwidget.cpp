@@ -16,6 +16,27 @@
 using namespace QtCharts;
 using Readings = QVector<int>;
 
+namespace {
+// Hands the readings to the chart in batches of batchSize, as the serial worker's arrivals.
+void feed(PlotWidget &plot, const Readings &readings, int batchSize)
+{
+    for (int start = 0; start < readings.size(); start += batchSize) {
+        ReadingBatch batch;
+        for (int reading : readings.mid(start, batchSize))
+            batch.append({0, reading});
+        plot.getDataSlot(batch);
+    }
+}
+
+Readings cycling(int count)
+{
+    Readings readings;
+    for (int i = 0; i < count; ++i)
+        readings << 1000 + i % 50;
+    return readings;
+}
+} // namespace
+
 // The distance chart: set-up, the 500-reading buffer, redraws, clear and the image save.
 class TestPlotWidget : public QObject
 {
@@ -63,8 +84,7 @@ void TestPlotWidget::dragZoomsTheHorizontalRange()
     plot.resize(640, 480);
     plot.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plot));
-    for (int i = 0; i < 500; ++i)
-        plot.getDataSlot(1000 + i % 50);
+    feed(plot, cycling(500), 1);
     plot.updatePlotSlot();
     const double low = axis(plot, Qt::Vertical)->min();
     const double high = axis(plot, Qt::Vertical)->max();
@@ -126,24 +146,30 @@ void TestPlotWidget::redraw()
     QFETCH(QPointF, first);
     QFETCH(QPointF, last);
 
-    PlotWidget plot;
-    for (int reading : readings)
-        plot.getDataSlot(reading);
-    plot.updatePlotSlot();
+    // One at a time, in batches that end off the buffer's edge, and all at once: the same curve.
+    QVector<QPointF> firstDrawn;
+    for (int batchSize : {1, 7, 499, int(readings.size())}) {
+        PlotWidget plot;
+        feed(plot, readings, batchSize);
+        plot.updatePlotSlot();
 
-    QCOMPARE(axis(plot, Qt::Vertical)->min(), low);
-    QCOMPARE(axis(plot, Qt::Vertical)->max(), high);
-    const QVector<QPointF> drawn = series(plot)->pointsVector();
-    QCOMPARE(drawn.size(), points);
-    QCOMPARE(drawn.first(), first);
-    QCOMPARE(drawn.last(), last);
-    for (int i = 0; i < drawn.size(); ++i)
-        QCOMPARE(drawn.at(i).x(), double(i));
-    QCOMPARE(axis(plot, Qt::Horizontal)->max(), 500.0);
+        QCOMPARE(axis(plot, Qt::Vertical)->min(), low);
+        QCOMPARE(axis(plot, Qt::Vertical)->max(), high);
+        const QVector<QPointF> drawn = series(plot)->pointsVector();
+        QCOMPARE(drawn.size(), points);
+        QCOMPARE(drawn.first(), first);
+        QCOMPARE(drawn.last(), last);
+        for (int i = 0; i < drawn.size(); ++i)
+            QCOMPARE(drawn.at(i).x(), double(i));
+        QCOMPARE(axis(plot, Qt::Horizontal)->max(), 500.0);
+        if (firstDrawn.isEmpty())
+            firstDrawn = drawn;
+        QCOMPARE(drawn, firstDrawn);
 
-    // A second redraw with the same buffer draws the same curve.
-    plot.updatePlotSlot();
-    QCOMPARE(series(plot)->pointsVector(), drawn);
+        // A second redraw with the same buffer draws the same curve.
+        plot.updatePlotSlot();
+        QCOMPARE(series(plot)->pointsVector(), drawn);
+    }
 }
 
 void TestPlotWidget::emptyBufferKeepsTheCurve()
@@ -157,8 +183,7 @@ void TestPlotWidget::emptyBufferKeepsTheCurve()
 void TestPlotWidget::clearRestartsTheCurve()
 {
     PlotWidget plot;
-    for (int reading : {10, 20, 30})
-        plot.getDataSlot(reading);
+    feed(plot, {10, 20, 30}, 3);
     plot.updatePlotSlot();
     plot.clearPoints();
     plot.clearPoints();
@@ -166,7 +191,7 @@ void TestPlotWidget::clearRestartsTheCurve()
     QCOMPARE(series(plot)->count(), 3);
     QCOMPARE(axis(plot, Qt::Vertical)->max(), 31.0);
 
-    plot.getDataSlot(42);
+    feed(plot, {42}, 1);
     plot.updatePlotSlot();
     QCOMPARE(series(plot)->pointsVector(), QVector<QPointF>({QPointF(0, 42)}));
     QCOMPARE(axis(plot, Qt::Vertical)->min(), 41.0);
@@ -197,8 +222,7 @@ void TestPlotWidget::saveImage()
     QVERIFY(dir.isValid());
     PlotWidget plot;
     plot.resize(643, 622);
-    for (int i = 0; i < 300; ++i)
-        plot.getDataSlot(1000 + i % 50);
+    feed(plot, cycling(300), 7);
     plot.updatePlotSlot();
 
     MessageBoxCatcher boxes;

@@ -1,5 +1,6 @@
 #include "framecodec.h"
 #include "pty.h"
+#include "readingflow.h"
 #include "serialmsg.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,8 @@
 
 namespace {
 
-// Collects what the worker emits, on the test's thread (the connections are queued).
+// Collects what the worker emits, on the test's thread (the connections are queued). Takes the
+// batches as the window does: each one acknowledged, unless told to stop.
 class Collector : public QObject
 {
     Q_OBJECT
@@ -21,18 +23,33 @@ class Collector : public QObject
 public:
     QStringList linkResults;
     QVector<int> readings;
+    QVector<ReadingBatch> batches;
+    QList<qint64> dropReports;
     QStringList acks;
     int linkLosses = 0;
+    bool acknowledging = true;
 
     explicit Collector(SerialMsg *msg)
     {
         connect(msg, &SerialMsg::sendLinkRes_signal, this, [this](QString str, bool flag) {
             linkResults << str + (flag ? ":ok" : ":failed");
         });
-        connect(msg, &SerialMsg::getData_signal, this, [this](int d) { readings << d; });
+        connect(msg, &SerialMsg::getData_signal, this, [this, msg](ReadingBatch batch) {
+            batches << batch;
+            for (const Reading &reading : qAsConst(batch))
+                readings << reading.distance;
+            if (acknowledging)
+                acknowledge(msg);
+        });
+        connect(msg, &SerialMsg::readingsDropped_signal, this,
+                [this](qint64 total) { dropReports << total; });
         connect(msg, &SerialMsg::ackMainMsg_signal, this,
                 [this](QString code, QString data) { acks << code + ":" + data; });
         connect(msg, &SerialMsg::linkLost_signal, this, [this] { ++linkLosses; });
+    }
+    static void acknowledge(SerialMsg *msg)
+    {
+        QMetaObject::invokeMethod(msg, &SerialMsg::batchTakenSlot, Qt::QueuedConnection);
     }
 };
 
@@ -108,6 +125,10 @@ private slots:
     void writesCommandWithChecksum();
     void commandOnClosedPortIsDropped();
     void readingsArriveInOrder();
+    void eachArrivalIsOneBatch_data();
+    void eachArrivalIsOneBatch();
+    void takenBatchReleasesWhatWaited();
+    void floodBeyondTheCapIsDroppedAndCounted();
     void reopenKeepsOneReadyReadConnection();
     void bytesBeforeACommandAreKept();
     void readingsAroundTheAnswerAreKept();
@@ -122,7 +143,12 @@ private slots:
 
 private:
     void open();
+    void close();
     void sync(); // returns once the worker has handled everything sent to it so far
+    // With the collector no longer taking: arrivals until the worker's limit of batches is out.
+    void fillTheBatchesInFlight();
+    // Writes bytes that hand nothing over, and waits until the worker has read them.
+    void arriveHeldBack(const QByteArray &bytes);
     void setDataMode(bool on);
     // Sends a command as the window does and waits until it is on the line.
     void command(const QString &text);
@@ -169,6 +195,32 @@ void TestSerialMsg::open()
         msg, [this] { msg->connectSerialSlot(pty.slavePath(), 115200, 8, 0, 1, true); });
     QTRY_COMPARE(collector->linkResults, QStringList{"open:ok"});
     collector->linkResults.clear();
+}
+
+void TestSerialMsg::close()
+{
+    QMetaObject::invokeMethod(msg, [this] { msg->connectSerialSlot({}, 0, 0, 0, 0, false); });
+    QTRY_COMPARE(collector->linkResults, QStringList{"close:ok"});
+    collector->linkResults.clear();
+}
+
+void TestSerialMsg::fillTheBatchesInFlight()
+{
+    collector->acknowledging = false;
+    for (int i = 0; i < ReadingFlow::defaultMaxOutstanding; ++i) {
+        const int before = collector->batches.size();
+        QVERIFY(pty.writeAll(framecodec::dataFrame(quint32(i))));
+        QTRY_COMPARE(collector->batches.size(), before + 1);
+    }
+}
+
+void TestSerialMsg::arriveHeldBack(const QByteArray &bytes)
+{
+    const int before = collector->batches.size();
+    QVERIFY(pty.writeAll(bytes));
+    QTest::qWait(50);
+    sync();
+    QCOMPARE(collector->batches.size(), before);
 }
 
 void TestSerialMsg::setDataMode(bool on)
@@ -384,6 +436,122 @@ void TestSerialMsg::readingsArriveInOrder()
     QVERIFY(pty.writeAll(line));
     QTRY_COMPARE(collector->readings.size(), expected.size());
     QCOMPARE(collector->readings, expected);
+}
+
+void TestSerialMsg::eachArrivalIsOneBatch_data()
+{
+    QTest::addColumn<QByteArrayList>("arrivals");
+    QTest::addColumn<QStringList>("batches"); // per arrival its readings; empty: no batch
+    const QByteArray a = framecodec::dataFrame(11);
+    const QByteArray b = framecodec::dataFrame(22);
+    const QByteArray c = framecodec::dataFrame(33);
+    const QByteArray answer = QByteArray::fromHex("5A9B02E70378");
+    QTest::newRow("one frame, then three")
+        << QByteArrayList{a, b + c + a} << QStringList{"11", "22 33 11"};
+    QTest::newRow("a frame split between arrivals")
+        << QByteArrayList{a + b.left(2), b.mid(2) + c} << QStringList{"11", "22 33"};
+    QTest::newRow("no whole data frame, no batch")
+        << QByteArrayList{answer, b.left(3), b.mid(3)} << QStringList{"", "", "22"};
+    QTest::newRow("readings around an answer")
+        << QByteArrayList{a + answer + b} << QStringList{"11 22"};
+}
+
+// A batch is one arrival's data frames, in order, stamped with one time of arrival: after the
+// bytes were written and before the batch came out.
+void TestSerialMsg::eachArrivalIsOneBatch()
+{
+    QFETCH(QByteArrayList, arrivals);
+    QFETCH(QStringList, batches);
+    open();
+    for (int i = 0; i < arrivals.size(); ++i) {
+        if (batches.at(i).isEmpty()) {
+            arriveHeldBack(arrivals.at(i));
+            continue;
+        }
+        const int before = collector->batches.size();
+        const qint64 writtenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(pty.writeAll(arrivals.at(i)));
+        QTRY_COMPARE(collector->batches.size(), before + 1);
+        const qint64 seenAt = QDateTime::currentMSecsSinceEpoch();
+        const ReadingBatch batch = collector->batches.last();
+        QStringList distances;
+        for (const Reading &reading : batch) {
+            distances << QString::number(reading.distance);
+            QCOMPARE(reading.arrivalMs, batch.first().arrivalMs);
+        }
+        QCOMPARE(distances.join(' '), batches.at(i));
+        QVERIFY(batch.first().arrivalMs >= writtenAt && batch.first().arrivalMs <= seenAt);
+    }
+    QTest::qWait(50);
+    sync();
+    QCOMPARE(collector->batches.size(), batches.size() - batches.count(QString()));
+}
+
+// While the taker is behind, arrivals wait and merge; a batch taken lets them out as one.
+void TestSerialMsg::takenBatchReleasesWhatWaited()
+{
+    open();
+    fillTheBatchesInFlight();
+    const int inFlight = collector->batches.size();
+    arriveHeldBack(framecodec::dataFrame(101) + framecodec::dataFrame(102));
+    arriveHeldBack(framecodec::dataFrame(103));
+
+    Collector::acknowledge(msg);
+    QTRY_COMPARE(collector->batches.size(), inFlight + 1);
+    QCOMPARE(collector->readings.mid(inFlight), (QVector<int>{101, 102, 103}));
+    // The taker keeps up again: each arrival goes out at once.
+    collector->acknowledging = true;
+    for (int i = 0; i < inFlight; ++i)
+        Collector::acknowledge(msg);
+    QVERIFY(pty.writeAll(framecodec::dataFrame(104)));
+    QTRY_COMPARE(collector->batches.size(), inFlight + 2);
+    QCOMPARE(collector->readings.last(), 104);
+    QCOMPARE(collector->dropReports, QList<qint64>{});
+}
+
+// A taker that stops taking under a flood: the worker hands over nothing more, holds no more
+// than its cap (the oldest readings, in order), and counts and reports every reading it drops.
+// The end of the link hands over what waits, tells the last drops, and the next link starts
+// afresh.
+void TestSerialMsg::floodBeyondTheCapIsDroppedAndCounted()
+{
+    constexpr int cap = ReadingFlow::defaultPendingCap;
+    constexpr int over = 5000;
+    constexpr int more = 10;
+    open();
+    fillTheBatchesInFlight();
+    const int inFlight = collector->batches.size();
+    QByteArray flood;
+    flood.reserve((cap + over) * framecodec::dataFrameBytes);
+    for (int i = 0; i < cap + over; ++i)
+        flood += framecodec::dataFrame(quint32(1000 + i));
+    QVERIFY(pty.writeAll(flood, 30000));
+    const auto lastReport = [this] {
+        return collector->dropReports.isEmpty() ? qint64(-1) : collector->dropReports.last();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastReport(), qint64(over), 10000);
+    QCOMPARE(collector->batches.size(), inFlight);
+    arriveHeldBack(flood.left(more * framecodec::dataFrameBytes));
+    QVERIFY(std::is_sorted(collector->dropReports.cbegin(), collector->dropReports.cend()));
+
+    close();
+    QCOMPARE(lastReport(), qint64(over + more));
+    QCOMPARE(collector->batches.size(), inFlight + 1);
+    const ReadingBatch held = collector->batches.last();
+    QCOMPARE(held.size(), cap);
+    for (int i = 0; i < cap; ++i) {
+        if (held.at(i).distance != 1000 + i)
+            QFAIL(qPrintable(
+                QString("reading %1 of the held batch is %2").arg(i).arg(held.at(i).distance)));
+    }
+
+    // Still not taking: the new link hands over at once, and reports no drops of its own.
+    const int reports = collector->dropReports.size();
+    open();
+    QVERIFY(pty.writeAll(framecodec::dataFrame(7)));
+    QTRY_COMPARE(collector->batches.size(), inFlight + 2);
+    QCOMPARE(collector->readings.last(), 7);
+    QCOMPARE(collector->dropReports.size(), reports);
 }
 
 void TestSerialMsg::reopenKeepsOneReadyReadConnection()

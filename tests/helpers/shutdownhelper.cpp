@@ -14,6 +14,7 @@
 #include "pty.h"
 #include "quitonsignal.h"
 #include "serialmsg.h"
+#include "serialworkercatcher.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -53,24 +54,6 @@ bool mountStalledFileSystem(const QByteArray &folder)
     return ::mount("lx40k-stalled", folder.constData(), "fuse", MS_NOSUID | MS_NODEV,
                    options.constData()) == 0;
 }
-
-// Finds the window's serial worker as the window moves it to its thread. What the worker passes
-// on is what the files must hold in the end; the window's own count cannot stand in for it, as
-// it comes after the statistics thread, which an exit in the wrong order would cut short.
-class SerialWorkerCatcher : public QObject
-{
-public:
-    SerialMsg *worker = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ThreadChange)
-            if (auto *found = qobject_cast<SerialMsg *>(watched))
-                worker = found;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -114,8 +97,8 @@ int main(int argc, char *argv[])
         if (!worker)
             return 3;
         QObject::connect(
-            worker, &SerialMsg::getData_signal, worker, [&delivered](int) { ++delivered; },
-            Qt::DirectConnection);
+            worker, &SerialMsg::getData_signal, worker,
+            [&delivered](ReadingBatch batch) { delivered += batch.size(); }, Qt::DirectConnection);
         if (!folder.isEmpty())
             window.findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
         auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
