@@ -1,0 +1,253 @@
+#include "historyview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+const qint64 arrival = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)).toMSecsSinceEpoch();
+
+// Readings from..from+count-1, each with its own number as the distance.
+ReadingBatch readings(int from, int count)
+{
+    ReadingBatch batch;
+    for (int n = from; n < from + count; ++n)
+        batch.append({arrival, n});
+    return batch;
+}
+
+QString lines(const QList<int> &numbers)
+{
+    QStringList text;
+    for (int n : numbers)
+        text << QStringLiteral("(2024-03-05 14:07:09)     %1").arg(n);
+    return text.join(QLatin1Char('\n'));
+}
+
+// What the operator does: click a row (its number, or the row in the middle of the view), or
+// press a key.
+struct Action
+{
+    enum Kind { ClickRow, ClickMiddle, Key } kind;
+    int row = 0;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+using Actions = QVector<Action>;
+
+Action click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Action::ClickRow, row, Qt::Key_unknown, modifiers};
+}
+const Action clickMiddle{Action::ClickMiddle};
+Action key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Action::Key, 0, key, modifiers};
+}
+
+// A history list of its own window, about fifteen lines high, filled with readings 1..filled.
+struct ShownHistory
+{
+    ShownHistory(int capacity, int filled) : view(capacity, nullptr)
+    {
+        view.resize(320, 15 * view.fontMetrics().lineSpacing());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.appendReadings(readings(1, filled));
+        next = filled + 1;
+        QCoreApplication::processEvents();
+    }
+    void perform(const Actions &actions)
+    {
+        for (const Action &action : actions) {
+            switch (action.kind) {
+            case Action::ClickRow:
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, action.modifiers,
+                                  view.visualRect(view.model()->index(action.row, 0)).center());
+                break;
+            case Action::ClickMiddle:
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, action.modifiers,
+                                  view.viewport()->rect().center());
+                break;
+            case Action::Key:
+                QTest::keyClick(&view, action.key, action.modifiers);
+                break;
+            }
+        }
+    }
+    void append(int count)
+    {
+        view.appendReadings(readings(next, count));
+        next += count;
+        QCoreApplication::processEvents();
+    }
+    QString copied()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("nothing copied"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text();
+    }
+    QString topLine() const { return view.indexAt(QPoint(2, 2)).data().toString(); }
+    QString line(int row) const { return view.model()->index(row, 0).data().toString(); }
+    bool showsNewest() const
+    {
+        const QScrollBar *bar = view.verticalScrollBar();
+        const int newest = view.model()->rowCount() - 1;
+        return bar->value() == bar->maximum() &&
+               view.viewport()->rect().contains(view.visualRect(view.model()->index(newest, 0)));
+    }
+
+    HistoryView view;
+    int next = 1;
+};
+
+enum class Place { Newest, Kept, Oldest };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Actions)
+Q_DECLARE_METATYPE(Place)
+
+// The history list as the operator uses it: selecting and copying lines, scrolling back while
+// readings keep coming.
+class TestHistoryView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copiesTheSelectedLines_data();
+    void copiesTheSelectedLines();
+    void selectionStaysOnItsReadings_data();
+    void selectionStaysOnItsReadings();
+    void followsTheNewestUnlessScrolledUp_data();
+    void followsTheNewestUnlessScrolledUp();
+    void looksLikeATextBox();
+};
+
+void TestHistoryView::copiesTheSelectedLines_data()
+{
+    QTest::addColumn<Actions>("actions");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("nothing selected") << Actions{} << "nothing copied";
+    QTest::newRow("one line") << Actions{click(2)} << lines({3});
+    QTest::newRow("a run") << Actions{click(1), click(4, Qt::ShiftModifier)} << lines({2, 3, 4, 5});
+    QTest::newRow("a run picked upwards")
+        << Actions{click(4), click(1, Qt::ShiftModifier)} << lines({2, 3, 4, 5});
+    QTest::newRow("lines picked one by one, in order")
+        << Actions{click(6), click(0, Qt::ControlModifier), click(3, Qt::ControlModifier)}
+        << lines({1, 4, 7});
+    QTest::newRow("a run and a line")
+        << Actions{click(5), click(7, Qt::ShiftModifier), click(1, Qt::ControlModifier)}
+        << lines({2, 6, 7, 8});
+    QTest::newRow("by keyboard") << Actions{click(2), key(Qt::Key_Down, Qt::ShiftModifier),
+                                            key(Qt::Key_Down, Qt::ShiftModifier)}
+                                 << lines({3, 4, 5});
+    QTest::newRow("everything") << Actions{key(Qt::Key_A, Qt::ControlModifier)}
+                                << lines({1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+void TestHistoryView::copiesTheSelectedLines()
+{
+    QFETCH(Actions, actions);
+    QFETCH(QString, copied);
+    ShownHistory history(100, 8);
+    history.perform(actions);
+    QCOMPARE(history.copied(), copied);
+}
+
+void TestHistoryView::selectionStaysOnItsReadings_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<QString>("copied");
+
+    // Readings 4 to 6 of 10 are selected.
+    QTest::newRow("while filling") << 20 << 5 << lines({4, 5, 6});
+    QTest::newRow("full, moved up") << 10 << 3 << lines({4, 5, 6});
+    QTest::newRow("partly pushed out") << 10 << 4 << lines({5, 6});
+    QTest::newRow("pushed out") << 10 << 8 << "nothing copied";
+    QTest::newRow("a batch larger than the history") << 10 << 25 << "nothing copied";
+}
+
+void TestHistoryView::selectionStaysOnItsReadings()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, appended);
+    QFETCH(QString, copied);
+    ShownHistory history(capacity, 10);
+    history.perform({click(3), click(5, Qt::ShiftModifier)});
+    history.append(appended);
+    QCOMPARE(history.copied(), copied);
+}
+
+void TestHistoryView::followsTheNewestUnlessScrolledUp_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<Actions>("actions");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<Place>("place");
+
+    const Actions scrollUp = {clickMiddle, key(Qt::Key_PageUp), key(Qt::Key_PageUp)};
+    QTest::newRow("at the bottom while filling") << 1000 << 100 << Actions{} << 20 << Place::Newest;
+    QTest::newRow("at the bottom when full") << 50 << 60 << Actions{} << 20 << Place::Newest;
+    QTest::newRow("a line clicked at the bottom")
+        << 50 << 60 << Actions{clickMiddle} << 20 << Place::Newest;
+    QTest::newRow("scrolled up while filling") << 1000 << 100 << scrollUp << 20 << Place::Kept;
+    QTest::newRow("scrolled up when full") << 50 << 60 << scrollUp << 7 << Place::Kept;
+    QTest::newRow("back at the bottom")
+        << 50 << 60 << scrollUp + Actions{key(Qt::Key_End, Qt::ControlModifier)} << 7
+        << Place::Newest;
+    // The lines it showed are gone: the view shows the oldest held.
+    QTest::newRow("at the top when full")
+        << 50 << 60 << Actions{key(Qt::Key_Home, Qt::ControlModifier)} << 7 << Place::Oldest;
+}
+
+void TestHistoryView::followsTheNewestUnlessScrolledUp()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, filled);
+    QFETCH(Actions, actions);
+    QFETCH(int, appended);
+    QFETCH(Place, place);
+    ShownHistory history(capacity, filled);
+    QVERIFY(history.showsNewest());
+    history.perform(actions);
+    const QString topBefore = history.topLine();
+    QVERIFY(!topBefore.isEmpty());
+
+    history.append(appended);
+    switch (place) {
+    case Place::Newest:
+        QVERIFY(history.showsNewest());
+        break;
+    case Place::Kept:
+        QVERIFY(!history.showsNewest());
+        QCOMPARE(history.topLine(), topBefore);
+        break;
+    case Place::Oldest:
+        QCOMPARE(history.topLine(), history.line(0));
+        break;
+    }
+}
+
+// One plain line per reading: no grid, no headers, rows one text line high, not editable.
+void TestHistoryView::looksLikeATextBox()
+{
+    ShownHistory history(100, 3);
+    const HistoryView &view = history.view;
+    QVERIFY(!view.showGrid());
+    QVERIFY(view.horizontalHeader()->isHidden());
+    QVERIFY(view.verticalHeader()->isHidden());
+    QCOMPARE(view.rowHeight(0), view.fontMetrics().lineSpacing());
+    QCOMPARE(view.columnWidth(0), view.viewport()->width());
+    QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+QTEST_MAIN(TestHistoryView)
+#include "tst_historyview.moc"
