@@ -24,15 +24,18 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
 
 int HistoryModel::append(const ReadingBatch &batch)
 {
-    const int before = history.size();
-    const int after = int(qMin<qint64>(history.capacity(), qint64(before) + batch.size()));
-    if (after > before)
-        beginInsertRows(QModelIndex(), before, after - 1);
-    const int moved = history.append(batch);
-    if (after > before)
+    // What fits is inserted below the rows there, which keep their readings; the rest moves
+    // every row up.
+    const int fitting = qMin(history.capacity() - history.size(), batch.size());
+    if (fitting > 0) {
+        beginInsertRows(QModelIndex(), history.size(), history.size() + fitting - 1);
+        history.append(fitting == batch.size() ? batch : batch.mid(0, fitting));
         endInsertRows();
-    if (moved > 0 && before > 0)
-        emit dataChanged(index(0, 0), index(before - 1, 0), {Qt::DisplayRole});
+    }
+    if (fitting == batch.size())
+        return 0;
+    const int moved = history.append(fitting == 0 ? batch : batch.mid(fitting));
+    emit dataChanged(index(0, 0), index(history.size() - 1, 0), {Qt::DisplayRole});
     return moved;
 }
 

@@ -39,8 +39,6 @@ void HistoryView::appendReadings(const ReadingBatch &batch)
 {
     if (batch.isEmpty())
         return;
-    // Rows inserted by the last append may not be laid out yet; the scroll bar is then behind.
-    executeDelayedItemsLayout();
     const QScrollBar *bar = verticalScrollBar();
     const bool followNewest = bar->value() == bar->maximum();
     const int moved = history->append(batch);

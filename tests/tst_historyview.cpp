@@ -1,11 +1,15 @@
+#include "historymodel.h"
 #include "historyview.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -28,11 +32,11 @@ QString lines(const QList<int> &numbers)
     return text.join(QLatin1Char('\n'));
 }
 
-// What the operator does: click a row (its number, or the row in the middle of the view), or
-// press a key.
+// What the operator does: click a row (its number, or the row in the middle of the view), press
+// a key, turn the mouse wheel up (row: notches) or empty the list (清空).
 struct Action
 {
-    enum Kind { ClickRow, ClickMiddle, Key } kind;
+    enum Kind { ClickRow, ClickMiddle, Key, WheelUp, Clear } kind;
     int row = 0;
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -48,6 +52,11 @@ Action key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     return {Action::Key, 0, key, modifiers};
 }
+Action wheelUp(int notches)
+{
+    return {Action::WheelUp, notches};
+}
+const Action clear{Action::Clear};
 
 // A history list of its own window, about fifteen lines high, filled with readings 1..filled.
 struct ShownHistory
@@ -75,6 +84,17 @@ struct ShownHistory
                 break;
             case Action::Key:
                 QTest::keyClick(&view, action.key, action.modifiers);
+                break;
+            case Action::WheelUp: {
+                const QPoint at = view.viewport()->rect().center();
+                QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(),
+                                  QPoint(0, 120 * action.row), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view.viewport(), &wheel);
+                break;
+            }
+            case Action::Clear:
+                view.clear();
                 break;
             }
         }
@@ -107,6 +127,18 @@ struct ShownHistory
 
 enum class Place { Newest, Kept, Oldest };
 
+// First and last row of a signal, or nothing.
+using Rows = QList<int>;
+Rows rowsOf(const QSignalSpy &spy)
+{
+    if (spy.isEmpty())
+        return {};
+    const QList<QVariant> &last = spy.last();
+    if (last.at(0).canConvert<QModelIndex>() && last.at(0).toModelIndex().isValid())
+        return {last.at(0).toModelIndex().row(), last.at(1).toModelIndex().row()};
+    return {last.at(1).toInt(), last.at(2).toInt()};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Actions)
@@ -119,6 +151,8 @@ class TestHistoryView : public QObject
     Q_OBJECT
 
 private slots:
+    void modelTellsEachAppend_data();
+    void modelTellsEachAppend();
     void copiesTheSelectedLines_data();
     void copiesTheSelectedLines();
     void selectionStaysOnItsReadings_data();
@@ -127,6 +161,52 @@ private slots:
     void followsTheNewestUnlessScrolledUp();
     void looksLikeATextBox();
 };
+
+void TestHistoryView::modelTellsEachAppend_data()
+{
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<Rows>("inserted");
+    QTest::addColumn<Rows>("changed");
+
+    // A history of 10.
+    QTest::newRow("filling") << 3 << 4 << Rows{3, 6} << Rows{};
+    QTest::newRow("filling up exactly") << 6 << 4 << Rows{6, 9} << Rows{};
+    QTest::newRow("filling up and beyond") << 8 << 5 << Rows{8, 9} << Rows{0, 9};
+    QTest::newRow("full") << 10 << 3 << Rows{} << Rows{0, 9};
+    QTest::newRow("an empty batch") << 5 << 0 << Rows{} << Rows{};
+    QTest::newRow("a batch larger than the history") << 0 << 25 << Rows{0, 9} << Rows{0, 9};
+}
+
+// Rows are inserted while the history fills, each keeping its reading; once full the count stays
+// and one change covers every row: a view repaints what it shows without laying out any row.
+void TestHistoryView::modelTellsEachAppend()
+{
+    QFETCH(int, filled);
+    QFETCH(int, appended);
+    QFETCH(Rows, inserted);
+    QFETCH(Rows, changed);
+
+    HistoryModel model(10);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.append(readings(1, filled));
+    QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.append(readings(filled + 1, appended));
+    QCOMPARE(insertions.size(), inserted.isEmpty() ? 0 : 1);
+    QCOMPARE(rowsOf(insertions), inserted);
+    QCOMPARE(changes.size(), changed.isEmpty() ? 0 : 1);
+    QCOMPARE(rowsOf(changes), changed);
+    const int last = filled + appended;
+    QCOMPARE(model.rowCount(), qMin(10, last));
+    if (last > 0)
+        QCOMPARE(model.index(model.rowCount() - 1, 0).data().toString(), lines({last}));
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.clear();
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(model.rowCount(), 0);
+}
 
 void TestHistoryView::copiesTheSelectedLines_data()
 {
@@ -200,9 +280,14 @@ void TestHistoryView::followsTheNewestUnlessScrolledUp_data()
         << 50 << 60 << Actions{clickMiddle} << 20 << Place::Newest;
     QTest::newRow("scrolled up while filling") << 1000 << 100 << scrollUp << 20 << Place::Kept;
     QTest::newRow("scrolled up when full") << 50 << 60 << scrollUp << 7 << Place::Kept;
+    // The clicked line stays current and selected while it moves up, out of sight.
+    QTest::newRow("wheeled up from a clicked line")
+        << 50 << 60 << Actions{clickMiddle, wheelUp(8)} << 7 << Place::Kept;
     QTest::newRow("back at the bottom")
         << 50 << 60 << scrollUp + Actions{key(Qt::Key_End, Qt::ControlModifier)} << 7
         << Place::Newest;
+    QTest::newRow("emptied while scrolled up")
+        << 50 << 60 << scrollUp + Actions{clear} << 70 << Place::Newest;
     // The lines it showed are gone: the view shows the oldest held.
     QTest::newRow("at the top when full")
         << 50 << 60 << Actions{key(Qt::Key_Home, Qt::ControlModifier)} << 7 << Place::Oldest;
@@ -219,7 +304,6 @@ void TestHistoryView::followsTheNewestUnlessScrolledUp()
     QVERIFY(history.showsNewest());
     history.perform(actions);
     const QString topBefore = history.topLine();
-    QVERIFY(!topBefore.isEmpty());
 
     history.append(appended);
     switch (place) {
