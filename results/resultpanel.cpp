@@ -9,12 +9,19 @@
 namespace {
 constexpr int displayInterval = 70; // ms, both ticks
 
-// A history line read back: its second and its reading.
+// A history line read back: its second and its reading. Lines come in runs of one second, and
+// reading a local time back costs far more than the rest (GUI thread only).
 Reading readingOfLine(const QString &line)
 {
-    const QDateTime time =
-        QDateTime::fromString(line.mid(1, 19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return {time.toMSecsSinceEpoch(), line.mid(26).toInt()};
+    static QString lastStamp;
+    static qint64 lastSecondMs = 0;
+    const QStringRef stamp = line.midRef(1, 19);
+    if (stamp != lastStamp) {
+        lastStamp = stamp.toString();
+        lastSecondMs = QDateTime::fromString(lastStamp, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                           .toMSecsSinceEpoch();
+    }
+    return {lastSecondMs, line.midRef(26).toInt()};
 }
 } // namespace
 
