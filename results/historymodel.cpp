@@ -35,6 +35,17 @@ int HistoryModel::append(const ReadingBatch &batch)
     if (fitting == batch.size())
         return 0;
     const int moved = history.append(fitting == 0 ? batch : batch.mid(fitting));
+    // Whatever holds on to a row (a view's selection, its current line, the anchor of a range
+    // being selected) stays with the reading, or lets go once the reading is gone.
+    const QModelIndexList held = persistentIndexList();
+    if (!held.isEmpty()) {
+        QModelIndexList movedUp;
+        movedUp.reserve(held.size());
+        for (const QModelIndex &index : held)
+            movedUp << (index.row() >= moved ? this->index(index.row() - moved, index.column())
+                                             : QModelIndex());
+        changePersistentIndexList(held, movedUp);
+    }
     emit dataChanged(index(0, 0), index(history.size() - 1, 0), {Qt::DisplayRole});
     return moved;
 }

@@ -7,7 +7,7 @@
 // The history log as one column of lines, their text made when a view asks for it. While the log
 // fills, appended readings are inserted rows; once it is full the row count stays and one
 // dataChanged says every row now holds a newer reading, so a view does the same small work per
-// append however many rows there are.
+// append however many rows there are. Persistent indexes move up with their readings.
 class HistoryModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -41,10 +41,13 @@ void HistoryView::appendReadings(const ReadingBatch &batch)
         return;
     const QScrollBar *bar = verticalScrollBar();
     const bool followNewest = bar->value() == bar->maximum();
+    keepSelectedRemainder(
+        int(qMax<qint64>(0, qint64(log().size()) + batch.size() - log().capacity())));
     const int moved = history->append(batch);
-    keepPlace(moved, followNewest);
     if (followNewest)
         scrollToBottom();
+    else
+        keepPlace(moved);
 }
 
 void HistoryView::clear()
@@ -82,36 +85,30 @@ void HistoryView::fitRowsToFont()
     verticalHeader()->setDefaultSectionSize(lineHeight);
 }
 
-void HistoryView::keepPlace(int moved, bool followNewest)
+void HistoryView::keepPlace(int moved)
 {
-    if (moved <= 0)
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
+                         ? verticalHeader()->defaultSectionSize()
+                         : 1;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(qMax(0, bar->value() - moved * step));
+}
+
+void HistoryView::keepSelectedRemainder(int dropped)
+{
+    if (dropped == 0)
         return;
-    if (!followNewest) {
-        const int step = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
-                             ? verticalHeader()->defaultSectionSize()
-                             : 1;
-        QScrollBar *bar = verticalScrollBar();
-        bar->setValue(qMax(0, bar->value() - moved * step));
+    // A selected run whose first lines go keeps the rest: it starts at the first line that stays.
+    QItemSelection selection = selectionModel()->selection();
+    bool cut = false;
+    for (QItemSelectionRange &range : selection) {
+        if (range.top() < dropped && range.bottom() >= dropped) {
+            range = QItemSelectionRange(history->index(dropped, 0), range.bottomRight());
+            cut = true;
+        }
     }
-    QItemSelectionModel *selection = selectionModel();
-    const QModelIndex current = selection->currentIndex();
-    if (!selection->hasSelection() && !current.isValid())
-        return;
-    QItemSelection shifted;
-    for (const QItemSelectionRange &range : selection->selection()) {
-        if (range.bottom() - moved >= 0)
-            shifted.select(history->index(qMax(0, range.top() - moved), 0),
-                           history->index(range.bottom() - moved, 0));
-    }
-    // Moving the current line would otherwise scroll it into view.
-    const bool scrollsToCurrent = hasAutoScroll();
-    setAutoScroll(false);
-    selection->setCurrentIndex(current.isValid() && current.row() >= moved
-                                   ? history->index(current.row() - moved, 0)
-                                   : QModelIndex(),
-                               QItemSelectionModel::NoUpdate);
-    setAutoScroll(scrollsToCurrent);
-    selection->select(shifted, QItemSelectionModel::ClearAndSelect);
+    if (cut)
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void HistoryView::copySelection() const

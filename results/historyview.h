@@ -31,8 +31,10 @@ protected:
 
 private:
     void fitRowsToFont();
-    // Rows moved up by `moved`: the view and the selection go with their readings.
-    void keepPlace(int moved, bool followNewest);
+    // Scrolled up: the view goes with the lines it shows when rows move up by `moved`.
+    void keepPlace(int moved);
+    // Before the oldest `dropped` lines go.
+    void keepSelectedRemainder(int dropped);
     void copySelection() const;
 
     HistoryModel *history;

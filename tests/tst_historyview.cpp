@@ -243,25 +243,39 @@ void TestHistoryView::copiesTheSelectedLines()
 void TestHistoryView::selectionStaysOnItsReadings_data()
 {
     QTest::addColumn<int>("capacity");
+    QTest::addColumn<Actions>("before");
     QTest::addColumn<int>("appended");
+    QTest::addColumn<Actions>("after");
     QTest::addColumn<QString>("copied");
 
-    // Readings 4 to 6 of 10 are selected.
-    QTest::newRow("while filling") << 20 << 5 << lines({4, 5, 6});
-    QTest::newRow("full, moved up") << 10 << 3 << lines({4, 5, 6});
-    QTest::newRow("partly pushed out") << 10 << 4 << lines({5, 6});
-    QTest::newRow("pushed out") << 10 << 8 << "nothing copied";
-    QTest::newRow("a batch larger than the history") << 10 << 25 << "nothing copied";
+    // Ten readings; rows 3 to 5 hold readings 4 to 6 until newer readings push them up.
+    const Actions fourToSix = {click(3), click(5, Qt::ShiftModifier)};
+    QTest::newRow("while filling") << 20 << fourToSix << 5 << Actions{} << lines({4, 5, 6});
+    QTest::newRow("full, moved up") << 10 << fourToSix << 3 << Actions{} << lines({4, 5, 6});
+    QTest::newRow("partly pushed out") << 10 << fourToSix << 4 << Actions{} << lines({5, 6});
+    QTest::newRow("pushed out") << 10 << fourToSix << 8 << Actions{} << "nothing copied";
+    QTest::newRow("a batch larger than the history")
+        << 10 << fourToSix << 25 << Actions{} << "nothing copied";
+    // Reading 4 is clicked at row 3, and is at row 0 when the run is extended.
+    QTest::newRow("a run extended by a click after the lines moved")
+        << 10 << Actions{click(3)} << 3 << Actions{click(2, Qt::ShiftModifier)} << lines({4, 5, 6});
+    QTest::newRow("a run extended by keys after the lines moved")
+        << 10 << Actions{click(3)} << 3
+        << Actions{key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Down, Qt::ShiftModifier)}
+        << lines({4, 5, 6});
 }
 
 void TestHistoryView::selectionStaysOnItsReadings()
 {
     QFETCH(int, capacity);
+    QFETCH(Actions, before);
     QFETCH(int, appended);
+    QFETCH(Actions, after);
     QFETCH(QString, copied);
     ShownHistory history(capacity, 10);
-    history.perform({click(3), click(5, Qt::ShiftModifier)});
+    history.perform(before);
     history.append(appended);
+    history.perform(after);
     QCOMPARE(history.copied(), copied);
 }
 
