@@ -193,8 +193,8 @@ int main(int argc, char *argv[])
     const int bands[] = {10000, 100000, 300000, historyLimit};
     Figures filling[4];
     Figures viewFull;
-    auto viewTick = [&](Figures &figures, int readings = readingsPerTick) {
-        const ReadingBatch batch = feeder.next(readings);
+    auto viewTick = [&](Figures &figures) {
+        const ReadingBatch batch = feeder.next(readingsPerTick);
         clock.start();
         panel->addReadings(batch, feeder.readings);
         panel->setStatistics(feeder.last, feeder.last / 3.0f, feeder.last / 7.0f);
@@ -202,10 +202,6 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         figures.add(clock.nsecsElapsed());
     };
-    // What every tick costs the window without a line: its labels, painted.
-    Figures labelsOnly;
-    for (int i = 0; i < 100; ++i)
-        viewTick(labelsOnly, 0);
     while (view->model()->rowCount() < historyLimit) {
         const int rows = view->model()->rowCount();
         viewTick(filling[std::upper_bound(std::begin(bands), std::end(bands), rows) -
@@ -218,7 +214,6 @@ int main(int argc, char *argv[])
     const bool viewSaved = saveHistoryLog(QStringLiteral("view.txt"), view->log());
     const double viewSaveMs = clock.nsecsElapsed() / 1e6;
 
-    labelsOnly.print("a tick without readings (the labels)");
     std::printf("history list (table view over the history log), every reading of a tick:\n");
     filling[0].print("filling, below 10,000 rows");
     filling[1].print("filling, 10,000 to 100,000 rows");
