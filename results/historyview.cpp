@@ -121,7 +121,7 @@ void HistoryView::copySelection() const
     std::sort(spans.begin(), spans.end());
     const HistoryLog &lines = history->log();
     QString text;
-    int next = 0; // rows below this one are written already
+    int next = 0; // the rows before this one are in the text already
     for (const auto &[top, bottom] : spans) {
         for (int row = qMax(top, next); row <= bottom; ++row) {
             if (!text.isEmpty())
