@@ -4,6 +4,8 @@
 
 #include "ui_widget.h"
 
+#include "historyview.h"
+
 #include "appsettings.h"
 #include "historyfile.h"
 #include "savenaming.h"
@@ -42,8 +44,8 @@ void Widget::on_saveBtn_clicked()
         return;
     }
     const QString fileName = savenaming::manualSaveFileName(chosen);
-    // The box gives up its lines only once they are safely in the file.
-    if (!saveHistoryText(fileName, ui->resultHistory->toPlainText())) {
+    // The history gives up its readings only once they are safely in the file.
+    if (!saveHistoryLog(fileName, ui->resultHistory->log())) {
         QMessageBox::warning(nullptr, QStringLiteral("提示"),
                              QStringLiteral("文件保存失败，请检查路径"), QMessageBox::Ok);
         return;

@@ -3,6 +3,7 @@
 // ticks, and the CPU the window's process takes (the simulator's own thread left out).
 //   bench_resultsendtoend [seconds=60] [rate=18432]
 #include "benchsupport.h"
+#include "historyview.h"
 #include "simserver.h"
 #include "widget.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -112,21 +112,24 @@ int main(int argc, char *argv[])
         return 1;
     }
     QLabel *countLabel = window->findChild<QLabel *>("HistoryData");
-    auto *box = window->findChild<QPlainTextEdit *>("resultHistory");
+    const QAbstractItemModel *box = window->findChild<HistoryView *>("resultHistory")->model();
 
-    // Each show tick with new lines changes the box once.
+    // Each show tick with new lines changes the box once: rows added while it fills, rows
+    // changed once it is full.
     bool streaming = false;
     QElapsedTimer sinceTick;
     qint64 largestGapNs = 0;
     qint64 ticks = 0;
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [&] {
+    const auto boxChanged = [&] {
         if (!streaming)
             return;
         if (sinceTick.isValid())
             largestGapNs = qMax(largestGapNs, sinceTick.nsecsElapsed());
         sinceTick.start();
         ++ticks;
-    });
+    };
+    QObject::connect(box, &QAbstractItemModel::rowsInserted, box, boxChanged);
+    QObject::connect(box, &QAbstractItemModel::dataChanged, box, boxChanged);
 
     const qint64 frames = qint64(rate * seconds);
     std::atomic<bool> finished = false;

@@ -6,6 +6,7 @@
 // Fails (exit 1) when a reading or a line is lost or wrong; the other figures are reported only.
 //   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [rate=18432]
 #include "benchsupport.h"
+#include "historyview.h"
 #include "savenaming.h"
 #include "sensormodel.h"
 #include "widget.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -172,7 +172,7 @@ int main(int argc, char *argv[])
     baud->setCurrentIndex(baud->findText("921600"));
     auto *closeButton = window->findChild<QPushButton *>("closePortBtn");
     auto *countLabel = window->findChild<QLabel *>("HistoryData");
-    auto *box = window->findChild<QPlainTextEdit *>("resultHistory");
+    const QAbstractItemModel *box = window->findChild<HistoryView *>("resultHistory")->model();
     if (window->findChild<QLabel *>("saveHistPath")->text() != saveFolder) {
         std::fprintf(stderr, "soak: the window did not take the folder from setting.ini\n");
         return 2;
@@ -190,7 +190,7 @@ int main(int argc, char *argv[])
     qint64 largestGapNs[2] = {0, 0};
     qint64 ticks[2] = {0, 0};
     bool measuring = false;
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [&] {
+    const auto boxChanged = [&] {
         if (!measuring)
             return;
         if (sinceTick.isValid()) {
@@ -201,7 +201,10 @@ int main(int argc, char *argv[])
         }
         sinceTick.start();
         ++ticks[boxFull];
-    });
+    };
+    // Rows are added while the box fills; once full, its rows change.
+    QObject::connect(box, &QAbstractItemModel::rowsInserted, box, boxChanged);
+    QObject::connect(box, &QAbstractItemModel::dataChanged, box, boxChanged);
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(10);
@@ -251,7 +254,7 @@ int main(int argc, char *argv[])
                 ? QByteArray("-")
                 : QByteArray::number(100 * (cpu - cpuAtSample) / (now - wallAtSample), 'f', 1);
         std::printf("  %8.0f %12s %10d %10.1f %8s\n", now, qPrintable(countLabel->text()),
-                    box->blockCount(), megabytes(rss), share.constData());
+                    box->rowCount(), megabytes(rss), share.constData());
         std::fflush(stdout);
         cpuAtSample = cpu;
         wallAtSample = now;
@@ -270,8 +273,8 @@ int main(int argc, char *argv[])
     sampler.start();
     // The first moment the box holds its full count.
     double cpuAtFull = 0;
-    QObject::connect(box, &QPlainTextEdit::blockCountChanged, box, [&](int count) {
-        if (!boxFull && count >= boxLimit) {
+    QObject::connect(box, &QAbstractItemModel::rowsInserted, box, [&] {
+        if (!boxFull && box->rowCount() >= boxLimit) {
             boxFull = true;
             rssFull = benchsupport::residentBytes();
             fullSeconds = wall.nsecsElapsed() / 1e9;
@@ -302,7 +305,7 @@ int main(int argc, char *argv[])
     const double simCpuSeconds = childCpuSeconds(sim.processId()) - simCpuStart;
     const qint64 rssEnd = benchsupport::residentBytes();
     const qint64 counted = countLabel->text().toLongLong();
-    const int boxLines = box->blockCount();
+    const int boxLines = box->rowCount();
 
     // Close the link as the operator would, then the window: its shutdown writes what still
     // waits for the timed save and lets the writer finish before its thread ends.

@@ -1,5 +1,7 @@
 #include "historyfile.h"
 
+#include "historylog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -93,7 +95,7 @@ bool openForAppend(QFile &file)
 
 } // namespace
 
-bool saveHistoryText(const QString &fileName, const QString &text)
+bool saveHistoryLog(const QString &fileName, const HistoryLog &log)
 {
     // The file is replaced by a rename, which would put a FIFO or a device out of the way too.
     if (!mayWrite(fileName))
@@ -102,8 +104,12 @@ bool saveHistoryText(const QString &fileName, const QString &text)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     CheckedWriter writer(file);
-    writer.add(text);
-    writer.add(QStringLiteral("\n"));
+    for (int i = 0; i < log.size(); ++i) {
+        writer.add(log.line(i));
+        writer.add(QStringLiteral("\n"));
+    }
+    if (log.size() == 0)
+        writer.add(QStringLiteral("\n"));
     if (!writer.flush()) {
         file.cancelWriting();
         return false;

@@ -1,33 +1,53 @@
 #include "resultpanel.h"
 
+#include "historyview.h"
+
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace {
 constexpr int displayInterval = 70; // ms, both ticks
-constexpr int linesPerTick = 50;
-constexpr int historyLineLimit = 600000;
+
+// A history line read back: its second and its reading. Lines come in runs of one second, and
+// reading a local time back costs far more than the rest (GUI thread only).
+Reading readingOfLine(const QString &line)
+{
+    static QString lastStamp;
+    static qint64 lastSecondMs = 0;
+    const QStringRef stamp = line.midRef(1, 19);
+    if (stamp != lastStamp) {
+        lastStamp = stamp.toString();
+        lastSecondMs = QDateTime::fromString(lastStamp, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                           .toMSecsSinceEpoch();
+    }
+    return {lastSecondMs, line.midRef(26).toInt()};
+}
 } // namespace
 
 ResultPanel::ResultPanel(const Controls &controls, QObject *parent)
     : QObject(parent), controls(controls)
 {
-    controls.resultHistory->document()->setMaximumBlockCount(historyLineLimit);
     connect(&showTimer, &QTimer::timeout, this, &ResultPanel::showTick);
     connect(&updateTimer, &QTimer::timeout, this, &ResultPanel::plotRedrawDue);
 }
 
-void ResultPanel::addResults(const QStringList &lines, qint64 count)
+void ResultPanel::addReadings(const ReadingBatch &batch, qint64 count)
 {
     pointCount = count;
-    pendingDisplayLines.append(lines);
+    pendingReadings.append(batch);
     // Results that were on their way when the link closed complete the count at once.
     if (linkEndShown)
         controls.HistoryData->setText(QString::number(pointCount));
+}
+
+void ResultPanel::addResults(const QStringList &lines, qint64 count)
+{
+    ReadingBatch batch;
+    batch.reserve(lines.size());
+    for (const QString &line : lines)
+        batch.append(readingOfLine(line));
+    addReadings(batch, count);
 }
 
 void ResultPanel::setStatistics(int reading, float mean, float std)
@@ -39,29 +59,9 @@ void ResultPanel::setStatistics(int reading, float mean, float std)
 
 void ResultPanel::showTick()
 {
-    const int shown = qMin(linesPerTick, pendingDisplayLines.size());
-    if (shown > 0) {
-        // Room is made first, by position. Left to the document's block limit, the trim walks a
-        // cursor over the oldest lines and lays each out again, and the plain-text layout then
-        // measures every line of the full box for the widest one: about a tenth of a second,
-        // tick after tick, once lines of different widths scroll off the top.
-        QTextDocument *document = controls.resultHistory->document();
-        const int excess = document->blockCount() + shown - document->maximumBlockCount();
-        if (document->maximumBlockCount() > 0 && excess > 0) {
-            const QTextBlock firstKept =
-                document->findBlockByNumber(qMin(excess, document->blockCount() - 1));
-            QTextCursor cursor(document);
-            cursor.beginEditBlock();
-            cursor.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            cursor.endEditBlock();
-        }
-        // One edit for the whole tick: every separate append makes the document trim itself to
-        // its block limit and relayout.
-        controls.resultHistory->appendPlainText(
-            QStringList(pendingDisplayLines.mid(0, shown)).join(QLatin1Char('\n')));
-    }
-    pendingDisplayLines.clear();
+    // All of them: the view's work per tick does not grow with the number of lines.
+    controls.resultHistory->appendReadings(pendingReadings);
+    pendingReadings.resize(0);
 
     controls.HistoryData->setText(QString::number(pointCount));
     controls.currentDistance->setText(QString::number(currentTof));

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "displayformat.h"
+#include "reading.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
+class HistoryView;
 class QLabel;
-class QPlainTextEdit;
 
-// The result labels and the history box. Results arrive at any rate and are buffered; while the
-// link is open a 70 ms tick shows them (at most 50 new lines a tick) and asks for a plot redraw.
+// The result labels and the history list. Results arrive at any rate and are buffered; while the
+// link is open a 70 ms tick shows them (every reading goes into the history) and asks for a plot
+// redraw.
 class ResultPanel : public QObject
 {
     Q_OBJECT
@@ -24,17 +26,18 @@ public:
         QLabel *stdDistance;
         QLabel *HistoryData; // readings counted so far
         QLabel *DPS;         // readings per second
-        QPlainTextEdit *resultHistory;
+        HistoryView *resultHistory;
     };
 
-    // Bounds the history box to its line limit.
     explicit ResultPanel(const Controls &controls, QObject *parent = nullptr);
 
-    // History lines from the statistics worker, with its reading count after them.
+    // Readings from the statistics worker, with its reading count after them.
+    void addReadings(const ReadingBatch &batch, qint64 count);
+    // The same as history lines.
     void addResults(const QStringList &lines, qint64 count);
     // The newest reading with the mean and deviation of the worker's window.
     void setStatistics(int reading, float mean, float std);
-    // Writes the labels and the buffered lines; the ticks call it while the link is open.
+    // Writes the labels and the buffered readings; the ticks call it while the link is open.
     void showTick();
 
     // The ticks run from the opening of the link to its end; the end shows at once.
@@ -42,7 +45,7 @@ public:
     void linkClosed();
     bool isShowing() const { return showTimer.isActive(); }
 
-    // Empties the box and restarts the count; the labels follow at the next tick.
+    // Empties the history and restarts the count; the labels follow at the next tick.
     void clear();
 
 signals:
@@ -55,7 +58,7 @@ private:
     Controls controls;
     QTimer showTimer;
     QTimer updateTimer;
-    QStringList pendingDisplayLines;
+    ReadingBatch pendingReadings;
     qint64 pointCount = 0;
     int currentTof = 0;
     float meanValue = 0;

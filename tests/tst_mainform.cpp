@@ -1,3 +1,4 @@
+#include "historyview.h"
 #include "plotwidget.h"
 #include "widget.h"
 
@@ -8,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSpinBox>
@@ -435,9 +435,7 @@ private slots:
         QCOMPARE(zoom->count(), 1);
         QCOMPARE(zoom->itemAt(0)->widget(), static_cast<QWidget *>(plot));
         QCOMPARE(zoom->stretch(0), 0);
-        QCOMPARE(
-            window->findChild<QPlainTextEdit *>("resultHistory")->document()->maximumBlockCount(),
-            600000);
+        QCOMPARE(window->findChild<HistoryView *>("resultHistory")->log().capacity(), 600000);
     }
 
     void counts()
@@ -456,7 +454,7 @@ private slots:
         QCOMPARE(count(window->findChildren<QComboBox *>()), 6);
         QCOMPARE(count(window->findChildren<QGroupBox *>()), 10);
         QCOMPARE(count(window->findChildren<QCheckBox *>()), 1);
-        QCOMPARE(count(window->findChildren<QPlainTextEdit *>()), 1);
+        QCOMPARE(count(window->findChildren<HistoryView *>()), 1);
         QCOMPARE(count(window->findChildren<QTabWidget *>()), 1);
         int lines = 0;
         for (QFrame *frame : window->findChildren<QFrame *>()) {

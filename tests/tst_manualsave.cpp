@@ -1,12 +1,14 @@
 #include "filedialog.h"
 #include "filesizelimit.h"
+#include "historyview.h"
 #include "testsupport.h"
 #include "widget.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -39,6 +41,7 @@ private slots:
     void savesUnderTheNamingRule_data();
     void savesUnderTheNamingRule();
     void writesTheHistoryExactly();
+    void writesEveryReadingHeld();
     void savingTwice();
     void emptyHistory();
     void noFileChosen();
@@ -55,12 +58,24 @@ private:
     void save() { QTest::mouseClick(button("saveBtn"), Qt::LeftButton); }
     // The dialog answers with whole paths.
     static QString at(const QString &name) { return QDir::current().absoluteFilePath(name); }
+    // The readings of history lines, shown as the result panel's tick shows them.
     void show(const QStringList &lines)
     {
-        for (const QString &line : lines)
-            history()->appendPlainText(line);
+        ReadingBatch batch;
+        for (const QString &line : lines) {
+            const QDateTime time = QDateTime::fromString(line.mid(1, 19), "yyyy-MM-dd hh:mm:ss");
+            batch.append({time.toMSecsSinceEpoch() + 500, line.mid(26).toInt()});
+        }
+        history()->appendReadings(batch);
     }
-    QPlainTextEdit *history() const { return window->findChild<QPlainTextEdit *>("resultHistory"); }
+    HistoryView *history() const { return window->findChild<HistoryView *>("resultHistory"); }
+    QStringList historyLines() const
+    {
+        QStringList lines;
+        for (int row = 0; row < history()->model()->rowCount(); ++row)
+            lines << history()->model()->index(row, 0).data().toString();
+        return lines;
+    }
     QString label() const { return window->findChild<QLabel *>("manualFilePath")->text(); }
     static QString stored()
     {
@@ -151,7 +166,7 @@ void TestManualSave::savesUnderTheNamingRule()
         QVERIFY(!QFile::exists(chosen));
     QCOMPARE(label(), at(written));
     QCOMPARE(stored(), at(written));
-    QCOMPARE(history()->toPlainText(), QString());
+    QCOMPARE(historyLines(), QStringList());
 }
 
 void TestManualSave::writesTheHistoryExactly()
@@ -163,6 +178,36 @@ void TestManualSave::writesTheHistoryExactly()
              QByteArray("(2024-05-06 07:08:09)     1200\n"
                         "(2024-05-06 07:08:09)     1201\n"
                         "(2024-05-06 07:08:10)     16777215\n"));
+}
+
+// A full history, filled faster than any tick could have shown text lines: every reading it holds
+// is written, the oldest first, and the history is empty afterwards.
+void TestManualSave::writesEveryReadingHeld()
+{
+    const qint64 start = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)).toMSecsSinceEpoch();
+    ReadingBatch batch;
+    for (int n = 0; n < 600100; ++n)
+        batch.append({start + n * 3, n});
+    history()->appendReadings(batch.mid(0, 1000));
+    history()->appendReadings(batch.mid(1000));
+    choose("full.txt");
+    save();
+    QCOMPARE(boxes->boxes.size(), 0);
+    QCOMPARE(historyLines(), QStringList());
+
+    const QList<QByteArray> lines = contents("full.txt").split('\n');
+    QCOMPARE(lines.size(), 600000 + 1);
+    QCOMPARE(lines.last(), QByteArray());
+    QHash<qint64, QByteArray> prefixOfSecond;
+    for (int i = 0; i < 600000; ++i) {
+        const Reading &reading = batch.at(100 + i);
+        QByteArray &prefix = prefixOfSecond[reading.arrivalMs / 1000];
+        if (prefix.isEmpty())
+            prefix = QDateTime::fromMSecsSinceEpoch(reading.arrivalMs)
+                         .toString("(yyyy-MM-dd hh:mm:ss)     ")
+                         .toLatin1();
+        QCOMPARE(lines.at(i), prefix + QByteArray::number(reading.distance));
+    }
 }
 
 void TestManualSave::savingTwice()
@@ -201,7 +246,7 @@ void TestManualSave::noFileChosen()
     QCOMPARE(boxes->boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(boxes->boxes[0].text, QStringLiteral("请先设置文件保存路径"));
     QCOMPARE(boxes->boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(history()->toPlainText(), threeLines.join('\n'));
+    QCOMPARE(historyLines(), threeLines);
     QStringList files = QDir().entryList(QDir::Files);
     files.removeAll("setting.ini");
     QCOMPARE(files, QStringList());
@@ -254,7 +299,7 @@ void TestManualSave::failedSaveKeepsTheHistory()
     QCOMPARE(boxes->boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(boxes->boxes[0].text, QStringLiteral("文件保存失败，请检查路径"));
     QCOMPARE(boxes->boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(history()->toPlainText(), threeLines.join('\n'));
+    QCOMPARE(historyLines(), threeLines);
     QCOMPARE(label(), at(chosen));
     QCOMPARE(stored(), at(chosen));
     // The earlier save is untouched, and nothing is left beside it.
@@ -282,7 +327,7 @@ void TestManualSave::failedSaveKeepsTheHistory()
     QCOMPARE(boxes->boxes.size(), 1);
     const QString written = chosen.endsWith("txt") ? chosen : chosen + ".txt";
     QCOMPARE(contents(written), threeLines.join('\n').toLatin1() + '\n');
-    QCOMPARE(history()->toPlainText(), QString());
+    QCOMPARE(historyLines(), QStringList());
 }
 
 QTEST_MAIN(TestManualSave)

@@ -1,17 +1,17 @@
+#include "historyview.h"
 #include "resultpanel.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 namespace {
 
-// The result labels and the history box with the texts the window's form starts them with.
+// The result labels and the history list with the texts the window's form starts them with.
 struct ResultForm
 {
     ResultForm()
@@ -38,14 +38,30 @@ struct ResultForm
     QLabel *stdDistance = new QLabel(QStringLiteral("0.00"), &window);
     QLabel *HistoryData = new QLabel(QStringLiteral("0"), &window);
     QLabel *DPS = new QLabel(QStringLiteral("0"), &window);
-    QPlainTextEdit *resultHistory = new QPlainTextEdit(&window);
+    HistoryView *resultHistory = new HistoryView(&window);
 };
+
+const qint64 arrival = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)).toMSecsSinceEpoch();
+
+// Readings from..from+count-1, each with its own number as the distance.
+ReadingBatch readings(int from, int count)
+{
+    ReadingBatch batch;
+    for (int i = from; i < from + count; ++i)
+        batch.append({arrival, i});
+    return batch;
+}
+
+QString line(int reading)
+{
+    return QStringLiteral("(2024-03-05 14:07:09)     %1").arg(reading);
+}
 
 QStringList numbered(int from, int count)
 {
     QStringList list;
     for (int i = from; i < from + count; ++i)
-        list << QStringLiteral("(2024-03-05 14:07:09)     %1").arg(i);
+        list << line(i);
     return list;
 }
 
@@ -53,7 +69,7 @@ QStringList numbered(int from, int count)
 struct Step
 {
     enum Kind { Results, Statistics, Tick, Pause, LinkClosed, Clear } kind;
-    QStringList lines = {};
+    ReadingBatch batch = {};
     qint64 count = 0;
     int reading = 0;
     float mean = 0;
@@ -64,9 +80,9 @@ using Script = QVector<Step>;
 
 Step results(int from, int lines, qint64 count)
 {
-    return {Step::Results, numbered(from, lines), count};
+    return {Step::Results, readings(from, lines), count};
 }
-Step statistics(int reading, float mean, float std)
+Step figures(int reading, float mean, float std)
 {
     return {Step::Statistics, {}, 0, reading, mean, std};
 }
@@ -83,7 +99,7 @@ void run(ResultPanel &panel, const Script &script)
     for (const Step &step : script) {
         switch (step.kind) {
         case Step::Results:
-            panel.addResults(step.lines, step.count);
+            panel.addReadings(step.batch, step.count);
             break;
         case Step::Statistics:
             panel.setStatistics(step.reading, step.mean, step.std);
@@ -104,18 +120,24 @@ void run(ResultPanel &panel, const Script &script)
     }
 }
 
-QStringList boxLines(const QPlainTextEdit &box)
+QString shownLine(const HistoryView &view, int row)
 {
-    if (box.toPlainText().isEmpty())
-        return {};
-    return box.toPlainText().split(QLatin1Char('\n'));
+    return view.model()->index(row, 0).data().toString();
+}
+
+QStringList boxLines(const HistoryView &view)
+{
+    QStringList lines;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        lines << shownLine(view, row);
+    return lines;
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Script)
 
-// The result labels and the history box, driven as the statistics worker, the 70 ms ticks, the
+// The result labels and the history list, driven as the statistics worker, the 70 ms ticks, the
 // link and the clear button do.
 class TestResultPanel : public QObject
 {
@@ -125,7 +147,7 @@ private slots:
     void scripts_data();
     void scripts();
     void ticksFollowTheLink();
-    void fullBoxDropsItsOldestLines();
+    void fullHistoryDropsItsOldestLines();
 };
 
 void TestResultPanel::scripts_data()
@@ -140,16 +162,16 @@ void TestResultPanel::scripts_data()
 
     const QStringList formTexts = {"0", "0.00", "0.00", "0.00"};
     const Script opened = {tick, results(1, 3, 3), pause(20), tick};
-    const Script shown30 = {results(1, 30, 30), statistics(300, 300, 0), tick};
+    const Script shown30 = {results(1, 30, 30), figures(300, 300, 0), tick};
 
     QTest::newRow("results wait for the tick")
-        << Script{results(1, 1, 1), statistics(5, 5, 0)} << formTexts << "0" << QStringList() << 0;
+        << Script{results(1, 1, 1), figures(5, 5, 0)} << formTexts << "0" << QStringList() << 0;
     QTest::newRow("the tick shows them")
-        << Script{results(1, 1, 1), statistics(5, 5, 0), tick} << QStringList{"1", "5", "5", "0"}
+        << Script{results(1, 1, 1), figures(5, 5, 0), tick} << QStringList{"1", "5", "5", "0"}
         << "0" << numbered(1, 1) << 0;
     QTest::newRow("figures in the general format")
         << Script{results(1, 1, 1), results(2, 1, 2), results(3, 1, 3),
-                  statistics(1234, 1234.5678f, 2500000.0f), tick}
+                  figures(1234, 1234.5678f, 2500000.0f), tick}
         << QStringList{"3", "1234", "1234.57", "2.5e+06"} << "" << numbered(1, 3) << 0;
     QTest::newRow("the next tick appends below")
         << Script{results(1, 3, 3), tick, results(4, 2, 5), tick} << QStringList{"5", "0", "0", "0"}
@@ -157,14 +179,19 @@ void TestResultPanel::scripts_data()
     QTest::newRow("counts beyond 32 bits")
         << Script{results(1, 1, 3000000000LL), tick} << QStringList{"3000000000", "0", "0", "0"}
         << "" << numbered(1, 1) << 0;
-    QTest::newRow("at most fifty lines a tick")
+    QTest::newRow("every reading between two ticks")
         << Script{results(1, 120, 120), tick} << QStringList{"120", "0", "0", "0"} << ""
-        << numbered(1, 50) << 0;
-    QTest::newRow("lines beyond fifty are dropped")
-        << Script{results(1, 120, 120), tick, tick, results(121, 1, 121), tick}
-        << QStringList{"121", "0", "0", "0"} << "" << numbered(1, 50) + numbered(121, 1) << 0;
+        << numbered(1, 120) << 0;
+    QTest::newRow("batches of any size, none dropped")
+        << Script{results(1, 1, 1),
+                  results(2, 2000, 2001),
+                  tick,
+                  tick,
+                  results(2002, 1, 2002),
+                  tick}
+        << QStringList{"2002", "0", "0", "0"} << "" << numbered(1, 2002) << 0;
     QTest::newRow("a quiet tick shows no readings")
-        << Script{results(1, 4, 4), statistics(9, 7.5f, 1.25f), tick, pause(20), tick}
+        << Script{results(1, 4, 4), figures(9, 7.5f, 1.25f), tick, pause(20), tick}
         << QStringList{"4", "9", "7.5", "1.25"} << "0" << numbered(1, 4) << 0;
     QTest::newRow("readings between ticks show a rate")
         << opened << QStringList{"3", "0", "0", "0"} << ">0" << numbered(1, 3) << 0;
@@ -184,8 +211,8 @@ void TestResultPanel::scripts_data()
         << opened + Script{results(4, 2, 5), linkClosed, tick, results(6, 1, 6)}
         << QStringList{"5", "0", "0", "0"} << "0" << numbered(1, 5) << 0;
 
-    // The clear empties the box and restarts the count; the labels change at the next tick.
-    QTest::newRow("clear empties the box")
+    // The clear empties the history and restarts the count; the labels change at the next tick.
+    QTest::newRow("clear empties the history")
         << shown30 + Script{clear} << QStringList{"30", "300", "300", "0"} << "" << QStringList()
         << 1;
     QTest::newRow("the tick after a clear")
@@ -229,7 +256,7 @@ void TestResultPanel::scripts()
     else if (!dps.isEmpty())
         QCOMPARE(form.DPS->text(), dps);
     QCOMPARE(boxLines(*form.resultHistory), box);
-    QCOMPARE(form.resultHistory->document()->maximumBlockCount(), 600000);
+    QCOMPARE(form.resultHistory->log().capacity(), 600000);
     QCOMPARE(cleared.count(), clears);
 }
 
@@ -240,7 +267,7 @@ void TestResultPanel::ticksFollowTheLink()
     ResultForm form;
     ResultPanel panel(form.controls());
     QSignalSpy redraws(&panel, &ResultPanel::plotRedrawDue);
-    panel.addResults(numbered(1, 2), 2);
+    panel.addReadings(readings(1, 2), 2);
     QTest::qWait(200);
     QVERIFY(!panel.isShowing());
     QCOMPARE(redraws.count(), 0);
@@ -259,7 +286,7 @@ void TestResultPanel::ticksFollowTheLink()
     panel.linkClosed();
     QVERIFY(!panel.isShowing());
     redraws.clear();
-    panel.addResults(numbered(3, 1), 3);
+    panel.addReadings(readings(3, 1), 3);
     QTest::qWait(200);
     QCOMPARE(redraws.count(), 0);
     QCOMPARE(boxLines(*form.resultHistory), numbered(1, 2));
@@ -271,40 +298,42 @@ void TestResultPanel::ticksFollowTheLink()
     QTRY_VERIFY(!redraws.isEmpty());
 }
 
-void TestResultPanel::fullBoxDropsItsOldestLines()
+void TestResultPanel::fullHistoryDropsItsOldestLines()
 {
     ResultForm form;
     ResultPanel panel(form.controls());
-    QPlainTextEdit *box = form.resultHistory;
-    QStringList full;
-    full.reserve(600000);
-    for (int i = 0; i < 600000; ++i)
-        full << QString::number(i);
-    box->setPlainText(full.join('\n'));
-    QCOMPARE(box->blockCount(), 600000);
+    const HistoryView &view = *form.resultHistory;
+    const QAbstractItemModel &shown = *view.model();
 
-    run(panel, {results(1, 1, 1), tick});
-    QCOMPARE(box->blockCount(), 600000);
-    QCOMPARE(box->document()->firstBlock().text(), QStringLiteral("1"));
-    QCOMPARE(box->document()->lastBlock().text(), numbered(1, 1).first());
+    run(panel, {results(1, 600000, 600000), tick});
+    QCOMPARE(shown.rowCount(), 600000);
+    QCOMPARE(shownLine(view, 0), line(1));
+    QCOMPARE(shownLine(view, 599999), line(600000));
 
-    run(panel, {results(2, 70, 71), tick});
-    QCOMPARE(box->blockCount(), 600000);
-    QCOMPARE(box->document()->firstBlock().text(), QStringLiteral("51"));
-    QCOMPARE(box->document()->lastBlock().text(), numbered(51, 1).first());
+    run(panel, {results(600001, 1, 600001), tick});
+    QCOMPARE(shown.rowCount(), 600000);
+    QCOMPARE(shownLine(view, 0), line(2));
+    QCOMPARE(shownLine(view, 599999), line(600001));
+
+    run(panel, {results(600002, 70, 600071), tick});
+    QCOMPARE(shown.rowCount(), 600000);
+    QCOMPARE(shownLine(view, 0), line(72));
+    QCOMPARE(shownLine(view, 599999), line(600071));
 
     // Nearly full: only what goes beyond the limit is dropped; the view follows the newest.
-    full = full.mid(0, 599990);
-    box->setPlainText(full.join('\n'));
+    run(panel, {clear, results(1, 599990, 599990), tick});
     form.window.show();
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
-    run(panel, {results(1, 50, 50), tick});
-    QCOMPARE(box->blockCount(), 600000);
-    QCOMPARE(box->document()->firstBlock().text(), QStringLiteral("40"));
-    QCOMPARE(box->document()->findBlockByNumber(599949).text(), QStringLiteral("599989"));
-    QCOMPARE(box->document()->findBlockByNumber(599950).text(), numbered(1, 1).first());
-    QCOMPARE(box->document()->lastBlock().text(), numbered(50, 1).first());
-    QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+    const QScrollBar *bar = view.verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    run(panel, {results(599991, 50, 600040), tick});
+    QCOMPARE(shown.rowCount(), 600000);
+    QCOMPARE(shownLine(view, 0), line(41));
+    QCOMPARE(shownLine(view, 599949), line(599990));
+    QCOMPARE(shownLine(view, 599950), line(599991));
+    QCOMPARE(shownLine(view, 599999), line(600040));
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(view.viewport()->rect().contains(view.visualRect(shown.index(599999, 0))));
 }
 
 QTEST_MAIN(TestResultPanel)

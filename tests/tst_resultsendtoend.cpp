@@ -1,4 +1,5 @@
 #include "displayformat.h"
+#include "historyview.h"
 #include "plotwidget.h"
 #include "simserver.h"
 #include "statistics.h"
@@ -6,13 +7,11 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -21,7 +20,7 @@
 using namespace QtCharts;
 
 // The simulated sensor streams a known sequence over a pseudo-terminal into the running window:
-// the labels, the history box and the chart show it.
+// the labels, the history list and the chart show it.
 class TestResultsEndToEnd : public QObject
 {
     Q_OBJECT
@@ -92,16 +91,16 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
     QCOMPARE(label("stdDistance"), displayformat::generalNumber(double(expected.std)));
     QVERIFY(label("DPS").toLongLong() >= 0);
 
-    // At 400 readings a second a 70 ms tick brings about 28 lines, so none are dropped.
-    auto *box = window.findChild<QPlainTextEdit *>("resultHistory");
-    QCOMPARE(box->blockCount(), sequence.size());
+    const QAbstractItemModel *history = window.findChild<HistoryView *>("resultHistory")->model();
+    const auto historyLine = [history](int row) {
+        return history->index(row, 0).data().toString();
+    };
+    QCOMPARE(history->rowCount(), sequence.size());
     const QRegularExpression shape(R"(^\(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\)     (\d+)$)");
-    QTextBlock block = box->document()->firstBlock();
-    for (int reading : sequence) {
-        const QRegularExpressionMatch match = shape.match(block.text());
-        QVERIFY2(match.hasMatch(), qPrintable(block.text()));
-        QCOMPARE(match.captured(1).toInt(), reading);
-        block = block.next();
+    for (int row = 0; row < sequence.size(); ++row) {
+        const QRegularExpressionMatch match = shape.match(historyLine(row));
+        QVERIFY2(match.hasMatch(), qPrintable(historyLine(row)));
+        QCOMPARE(match.captured(1).toInt(), sequence.at(row));
     }
 
     // The chart shows the newest 500 readings.
@@ -115,17 +114,17 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
     QCOMPARE(yAxis->min(), 1999.0);
     QCOMPARE(yAxis->max(), 16777216.0);
 
-    // The clear empties the box and the next reading is counted as the first.
+    // The clear empties the history and the next reading is counted as the first.
     QTest::mouseClick(window.findChild<QPushButton *>("clearBtn"), Qt::LeftButton);
-    QCOMPARE(box->toPlainText(), QString());
+    QCOMPARE(history->rowCount(), 0);
     sim.setReadingSequence({4242});
     QVERIFY(finished.wait(5000));
     QTRY_COMPARE(label("HistoryData"), QString("1"));
     QTRY_COMPARE(label("currentDistance"), QString("4242"));
     QCOMPARE(label("meanDistance"), QString("0"));
     QCOMPARE(label("stdDistance"), QString("0"));
-    QTRY_COMPARE(box->blockCount(), 1);
-    QVERIFY(box->toPlainText().endsWith(")     4242"));
+    QTRY_COMPARE(history->rowCount(), 1);
+    QVERIFY(historyLine(0).endsWith(")     4242"));
     QTRY_COMPARE(series->pointsVector(), QVector<QPointF>({QPointF(0, 4242)}));
 
     window.findChild<QPushButton *>("closePortBtn")->click();

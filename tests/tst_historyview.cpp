@@ -1,0 +1,351 @@
+#include "historymodel.h"
+#include "historyview.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+const qint64 arrival = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)).toMSecsSinceEpoch();
+
+// Readings from..from+count-1, each with its own number as the distance.
+ReadingBatch readings(int from, int count)
+{
+    ReadingBatch batch;
+    for (int n = from; n < from + count; ++n)
+        batch.append({arrival, n});
+    return batch;
+}
+
+QString lines(const QList<int> &numbers)
+{
+    QStringList text;
+    for (int n : numbers)
+        text << QStringLiteral("(2024-03-05 14:07:09)     %1").arg(n);
+    return text.join(QLatin1Char('\n'));
+}
+
+// What the operator does: click a row (its number, or the row in the middle of the view), press
+// a key, turn the mouse wheel up (row: notches) or empty the list (清空).
+struct Action
+{
+    enum Kind { ClickRow, ClickMiddle, Key, WheelUp, Clear } kind;
+    int row = 0;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+using Actions = QVector<Action>;
+
+Action click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Action::ClickRow, row, Qt::Key_unknown, modifiers};
+}
+const Action clickMiddle{Action::ClickMiddle};
+Action key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Action::Key, 0, key, modifiers};
+}
+Action wheelUp(int notches)
+{
+    return {Action::WheelUp, notches};
+}
+const Action clear{Action::Clear};
+
+// A history list of its own window, about fifteen lines high, filled with readings 1..filled.
+struct ShownHistory
+{
+    ShownHistory(int capacity, int filled) : view(capacity, nullptr)
+    {
+        view.resize(320, 15 * view.fontMetrics().lineSpacing());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.appendReadings(readings(1, filled));
+        next = filled + 1;
+        QCoreApplication::processEvents();
+    }
+    void perform(const Actions &actions)
+    {
+        for (const Action &action : actions) {
+            switch (action.kind) {
+            case Action::ClickRow:
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, action.modifiers,
+                                  view.visualRect(view.model()->index(action.row, 0)).center());
+                break;
+            case Action::ClickMiddle:
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, action.modifiers,
+                                  view.viewport()->rect().center());
+                break;
+            case Action::Key:
+                QTest::keyClick(&view, action.key, action.modifiers);
+                break;
+            case Action::WheelUp: {
+                const QPoint at = view.viewport()->rect().center();
+                QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(),
+                                  QPoint(0, 120 * action.row), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view.viewport(), &wheel);
+                break;
+            }
+            case Action::Clear:
+                view.clear();
+                break;
+            }
+        }
+    }
+    void append(int count)
+    {
+        view.appendReadings(readings(next, count));
+        next += count;
+        QCoreApplication::processEvents();
+    }
+    QString copied()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("nothing copied"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text();
+    }
+    QString topLine() const { return view.indexAt(QPoint(2, 2)).data().toString(); }
+    QString line(int row) const { return view.model()->index(row, 0).data().toString(); }
+    bool showsNewest() const
+    {
+        const QScrollBar *bar = view.verticalScrollBar();
+        const int newest = view.model()->rowCount() - 1;
+        return bar->value() == bar->maximum() &&
+               view.viewport()->rect().contains(view.visualRect(view.model()->index(newest, 0)));
+    }
+
+    HistoryView view;
+    int next = 1;
+};
+
+enum class Place { Newest, Kept, Oldest };
+
+// First and last row of a signal, or nothing.
+using Rows = QList<int>;
+Rows rowsOf(const QSignalSpy &spy)
+{
+    if (spy.isEmpty())
+        return {};
+    const QList<QVariant> &last = spy.last();
+    if (last.at(0).canConvert<QModelIndex>() && last.at(0).toModelIndex().isValid())
+        return {last.at(0).toModelIndex().row(), last.at(1).toModelIndex().row()};
+    return {last.at(1).toInt(), last.at(2).toInt()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Actions)
+Q_DECLARE_METATYPE(Place)
+
+// The history list as the operator uses it: selecting and copying lines, scrolling back while
+// readings keep coming.
+class TestHistoryView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelTellsEachAppend_data();
+    void modelTellsEachAppend();
+    void copiesTheSelectedLines_data();
+    void copiesTheSelectedLines();
+    void selectionStaysOnItsReadings_data();
+    void selectionStaysOnItsReadings();
+    void followsTheNewestUnlessScrolledUp_data();
+    void followsTheNewestUnlessScrolledUp();
+    void looksLikeATextBox();
+};
+
+void TestHistoryView::modelTellsEachAppend_data()
+{
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<Rows>("inserted");
+    QTest::addColumn<Rows>("changed");
+
+    // A history of 10.
+    QTest::newRow("filling") << 3 << 4 << Rows{3, 6} << Rows{};
+    QTest::newRow("filling up exactly") << 6 << 4 << Rows{6, 9} << Rows{};
+    QTest::newRow("filling up and beyond") << 8 << 5 << Rows{8, 9} << Rows{0, 9};
+    QTest::newRow("full") << 10 << 3 << Rows{} << Rows{0, 9};
+    QTest::newRow("an empty batch") << 5 << 0 << Rows{} << Rows{};
+    QTest::newRow("a batch larger than the history") << 0 << 25 << Rows{0, 9} << Rows{0, 9};
+}
+
+// Rows are inserted while the history fills, each keeping its reading; once full the count stays
+// and one change covers every row: a view repaints what it shows without laying out any row.
+void TestHistoryView::modelTellsEachAppend()
+{
+    QFETCH(int, filled);
+    QFETCH(int, appended);
+    QFETCH(Rows, inserted);
+    QFETCH(Rows, changed);
+
+    HistoryModel model(10);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.append(readings(1, filled));
+    QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.append(readings(filled + 1, appended));
+    QCOMPARE(insertions.size(), inserted.isEmpty() ? 0 : 1);
+    QCOMPARE(rowsOf(insertions), inserted);
+    QCOMPARE(changes.size(), changed.isEmpty() ? 0 : 1);
+    QCOMPARE(rowsOf(changes), changed);
+    const int last = filled + appended;
+    QCOMPARE(model.rowCount(), qMin(10, last));
+    if (last > 0)
+        QCOMPARE(model.index(model.rowCount() - 1, 0).data().toString(), lines({last}));
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.clear();
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestHistoryView::copiesTheSelectedLines_data()
+{
+    QTest::addColumn<Actions>("actions");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("nothing selected") << Actions{} << "nothing copied";
+    QTest::newRow("one line") << Actions{click(2)} << lines({3});
+    QTest::newRow("a run") << Actions{click(1), click(4, Qt::ShiftModifier)} << lines({2, 3, 4, 5});
+    QTest::newRow("a run picked upwards")
+        << Actions{click(4), click(1, Qt::ShiftModifier)} << lines({2, 3, 4, 5});
+    QTest::newRow("lines picked one by one, in order")
+        << Actions{click(6), click(0, Qt::ControlModifier), click(3, Qt::ControlModifier)}
+        << lines({1, 4, 7});
+    QTest::newRow("a run and a line")
+        << Actions{click(5), click(7, Qt::ShiftModifier), click(1, Qt::ControlModifier)}
+        << lines({2, 6, 7, 8});
+    QTest::newRow("by keyboard") << Actions{click(2), key(Qt::Key_Down, Qt::ShiftModifier),
+                                            key(Qt::Key_Down, Qt::ShiftModifier)}
+                                 << lines({3, 4, 5});
+    QTest::newRow("everything") << Actions{key(Qt::Key_A, Qt::ControlModifier)}
+                                << lines({1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+void TestHistoryView::copiesTheSelectedLines()
+{
+    QFETCH(Actions, actions);
+    QFETCH(QString, copied);
+    ShownHistory history(100, 8);
+    history.perform(actions);
+    QCOMPARE(history.copied(), copied);
+}
+
+void TestHistoryView::selectionStaysOnItsReadings_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<Actions>("before");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<Actions>("after");
+    QTest::addColumn<QString>("copied");
+
+    // Ten readings; rows 3 to 5 hold readings 4 to 6 until newer readings push them up.
+    const Actions fourToSix = {click(3), click(5, Qt::ShiftModifier)};
+    QTest::newRow("while filling") << 20 << fourToSix << 5 << Actions{} << lines({4, 5, 6});
+    QTest::newRow("full, moved up") << 10 << fourToSix << 3 << Actions{} << lines({4, 5, 6});
+    QTest::newRow("partly pushed out") << 10 << fourToSix << 4 << Actions{} << lines({5, 6});
+    QTest::newRow("pushed out") << 10 << fourToSix << 8 << Actions{} << "nothing copied";
+    QTest::newRow("a batch larger than the history")
+        << 10 << fourToSix << 25 << Actions{} << "nothing copied";
+    // Reading 4 is clicked at row 3, and is at row 0 when the run is extended.
+    QTest::newRow("a run extended by a click after the lines moved")
+        << 10 << Actions{click(3)} << 3 << Actions{click(2, Qt::ShiftModifier)} << lines({4, 5, 6});
+    QTest::newRow("a run extended by keys after the lines moved")
+        << 10 << Actions{click(3)} << 3
+        << Actions{key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Down, Qt::ShiftModifier)}
+        << lines({4, 5, 6});
+}
+
+void TestHistoryView::selectionStaysOnItsReadings()
+{
+    QFETCH(int, capacity);
+    QFETCH(Actions, before);
+    QFETCH(int, appended);
+    QFETCH(Actions, after);
+    QFETCH(QString, copied);
+    ShownHistory history(capacity, 10);
+    history.perform(before);
+    history.append(appended);
+    history.perform(after);
+    QCOMPARE(history.copied(), copied);
+}
+
+void TestHistoryView::followsTheNewestUnlessScrolledUp_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<Actions>("actions");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<Place>("place");
+
+    const Actions scrollUp = {clickMiddle, key(Qt::Key_PageUp), key(Qt::Key_PageUp)};
+    QTest::newRow("at the bottom while filling") << 1000 << 100 << Actions{} << 20 << Place::Newest;
+    QTest::newRow("at the bottom when full") << 50 << 60 << Actions{} << 20 << Place::Newest;
+    QTest::newRow("a line clicked at the bottom")
+        << 50 << 60 << Actions{clickMiddle} << 20 << Place::Newest;
+    QTest::newRow("scrolled up while filling") << 1000 << 100 << scrollUp << 20 << Place::Kept;
+    QTest::newRow("scrolled up when full") << 50 << 60 << scrollUp << 7 << Place::Kept;
+    // The clicked line stays current and selected while it moves up, out of sight.
+    QTest::newRow("wheeled up from a clicked line")
+        << 50 << 60 << Actions{clickMiddle, wheelUp(8)} << 7 << Place::Kept;
+    QTest::newRow("back at the bottom")
+        << 50 << 60 << scrollUp + Actions{key(Qt::Key_End, Qt::ControlModifier)} << 7
+        << Place::Newest;
+    QTest::newRow("emptied while scrolled up")
+        << 50 << 60 << scrollUp + Actions{clear} << 70 << Place::Newest;
+    // The lines it showed are gone: the view shows the oldest held.
+    QTest::newRow("at the top when full")
+        << 50 << 60 << Actions{key(Qt::Key_Home, Qt::ControlModifier)} << 7 << Place::Oldest;
+}
+
+void TestHistoryView::followsTheNewestUnlessScrolledUp()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, filled);
+    QFETCH(Actions, actions);
+    QFETCH(int, appended);
+    QFETCH(Place, place);
+    ShownHistory history(capacity, filled);
+    QVERIFY(history.showsNewest());
+    history.perform(actions);
+    const QString topBefore = history.topLine();
+
+    history.append(appended);
+    switch (place) {
+    case Place::Newest:
+        QVERIFY(history.showsNewest());
+        break;
+    case Place::Kept:
+        QVERIFY(!history.showsNewest());
+        QCOMPARE(history.topLine(), topBefore);
+        break;
+    case Place::Oldest:
+        QCOMPARE(history.topLine(), history.line(0));
+        break;
+    }
+}
+
+// One plain line per reading: no grid, no headers, rows one text line high, not editable.
+void TestHistoryView::looksLikeATextBox()
+{
+    ShownHistory history(100, 3);
+    const HistoryView &view = history.view;
+    QVERIFY(!view.showGrid());
+    QVERIFY(view.horizontalHeader()->isHidden());
+    QVERIFY(view.verticalHeader()->isHidden());
+    QCOMPARE(view.rowHeight(0), view.fontMetrics().lineSpacing());
+    QCOMPARE(view.columnWidth(0), view.viewport()->width());
+    QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+QTEST_MAIN(TestHistoryView)
+#include "tst_historyview.moc"
