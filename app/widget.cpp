@@ -11,6 +11,7 @@
 #include "timedsavesession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QThread>
 
@@ -45,6 +46,26 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
     controls.manualFilePath = ui.manualFilePath;
     controls.saveHistPath = ui.saveHistPath;
     return controls;
+}
+
+// The readings back out of the statistics worker's history lines, for the timed save, until
+// that worker hands over the readings themselves.
+ReadingBatch readingsOf(const QStringList &lines)
+{
+    ReadingBatch readings;
+    readings.reserve(lines.size());
+    QString stamp;
+    qint64 stampMs = 0;
+    for (const QString &line : lines) {
+        // "(yyyy-MM-dd hh:mm:ss)", five spaces, the reading.
+        if (line.midRef(1, 19) != stamp) {
+            stamp = line.mid(1, 19);
+            stampMs = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                          .toMSecsSinceEpoch();
+        }
+        readings.append({stampMs, line.midRef(26).toInt()});
+    }
+    return readings;
 }
 } // namespace
 
@@ -236,7 +257,7 @@ void Widget::shutdown()
 void Widget::showResultMsgSlot(QStringList distanceStr, qint64 pointNum)
 {
     resultPanel->addResults(distanceStr, pointNum);
-    timedSave->addLines(distanceStr);
+    timedSave->addReadings(readingsOf(distanceStr));
 }
 
 void Widget::showTimerSlot()

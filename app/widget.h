@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reading.h"
+
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -40,7 +42,7 @@ signals:
     void setDataMode_signal(bool status);
     void sendSerial_signal(QString cmd);
     void updatePlot_signal();
-    void sendSaveFile_signal(QString path, QStringList msgList);
+    void sendSaveFile_signal(QString path, ReadingBatch msgList);
 
 private slots:
     void on_portScanBtn_clicked();
