@@ -49,13 +49,14 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
 }
 
 // The readings back out of the statistics worker's history lines, for the timed save, until
-// that worker hands over the readings themselves.
+// that worker hands over the readings themselves. Its lines come one at a time: the time is
+// parsed once per second across calls (GUI thread only).
 ReadingBatch readingsOf(const QStringList &lines)
 {
     ReadingBatch readings;
     readings.reserve(lines.size());
-    QString stamp;
-    qint64 stampMs = 0;
+    static QString stamp;
+    static qint64 stampMs = 0;
     for (const QString &line : lines) {
         // "(yyyy-MM-dd hh:mm:ss)", five spaces, the reading.
         if (line.midRef(1, 19) != stamp) {
