@@ -12,6 +12,7 @@
 #include "timedsavesession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QThread>
 
@@ -52,6 +53,7 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
     controls.saveHistPath = ui.saveHistPath;
     return controls;
 }
+
 } // namespace
 
 Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
@@ -291,17 +293,12 @@ void Widget::finishTimedSave()
         << "ms; lines of the timed save not written:" << timedSave->linesWithWriter();
 }
 
-// The result display's slots hand over to the result panel. The history lines are made here,
-// stamped with each reading's arrival.
+// The result display's slots hand over to the result panel; the timed save keeps the readings
+// while it runs. Their lines are made where they are shown or written.
 void Widget::showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum)
 {
-    static statistics::TimeStamper stamper;
-    QStringList lines;
-    lines.reserve(distanceStr.size());
-    for (const Reading &reading : qAsConst(distanceStr))
-        lines << statistics::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance);
-    resultPanel->addResults(lines, pointNum);
-    timedSave->addLines(lines);
+    resultPanel->addReadings(distanceStr, pointNum);
+    timedSave->addReadings(distanceStr);
 }
 
 void Widget::showTimerSlot()

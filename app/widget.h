@@ -48,7 +48,7 @@ signals:
     void setDataMode_signal(bool status);
     void sendSerial_signal(QString cmd);
     void updatePlot_signal();
-    void sendSaveFile_signal(QString path, QStringList msgList);
+    void sendSaveFile_signal(QString path, ReadingBatch msgList);
     // The window has taken a batch of readings; the serial worker may hand over the next.
     void batchTaken_signal();
 

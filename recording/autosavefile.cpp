@@ -10,15 +10,16 @@ Q_LOGGING_CATEGORY(lcRecording, "lx40k.recording")
 AutoSaveFile::AutoSaveFile(QObject *parent, int backlogLimit)
     : QObject(parent), backlog(backlogLimit)
 {
+    qRegisterMetaType<ReadingBatch>("ReadingBatch");
 }
 
-void AutoSaveFile::sendSaveFileSlot(QString path, QStringList msgList)
+void AutoSaveFile::sendSaveFileSlot(QString path, ReadingBatch msgList)
 {
     followFolder(path);
     // The current file first: while it fails, the fault is most likely the folder's, and the
     // files that wait are not tried in vain once a second.
-    const QStringList lines = backlog.linesFor(path) + msgList;
-    if (!appendHistoryLines(path, lines)) {
+    const ReadingBatch lines = backlog.readingsFor(path) + msgList;
+    if (!appendHistoryLines(path, lines, stamper)) {
         const int dropped = backlog.hold(path, msgList);
         qCDebug(lcRecording).noquote()
             << "<AutoSaveFile/sendSaveFileSlot> can not write" << path
@@ -38,7 +39,7 @@ int AutoSaveFile::finishSlot()
     writeWaiting();
     for (const LineBacklog::Batch &batch : backlog.batches())
         qCDebug(lcRecording).noquote() << "<AutoSaveFile/finishSlot> can not write" << batch.path
-                                       << "lines lost:" << batch.lines.size();
+                                       << "lines lost:" << batch.readings.size();
     return backlog.size();
 }
 
@@ -56,8 +57,8 @@ void AutoSaveFile::followFolder(const QString &path)
 QString AutoSaveFile::writeWaiting()
 {
     QString failed;
-    backlog.writeOut([this, &failed](const QString &path, const QStringList &lines) {
-        if (appendHistoryLines(path, lines)) {
+    backlog.writeOut([this, &failed](const QString &path, const ReadingBatch &lines) {
+        if (appendHistoryLines(path, lines, stamper)) {
             emit saveDone_signal(path, lines.size());
             return true;
         }

@@ -1,26 +1,27 @@
 #pragma once
 
 #include "linebacklog.h"
+#include "statistics.h"
 
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRecording)
 
-// Appends history lines to the files of the timed save, on its own thread. Lines of a failed
-// write are not lost: they wait, each for the file it was meant for, and are written there, in
-// order and before newer lines of that file, once that file can be written again. When the
-// operator has chosen another folder meanwhile, waiting lines go to their file of the series in
-// the new folder.
+// Appends history lines to the files of the timed save, on its own thread; the lines are made
+// there from the readings the window hands over, so the window and the statistics worker spend
+// nothing on text for it. Lines of a failed write are not lost: they wait (as readings), each
+// for the file it was meant for, and are written there, in order and before newer lines of that
+// file, once that file can be written again. When the operator has chosen another folder
+// meanwhile, waiting lines go to their file of the series in the new folder.
 class AutoSaveFile : public QObject
 {
     Q_OBJECT
 
 public:
-    // Ten minutes at 1000 readings per second (as many lines as the history box keeps); about
-    // 90 MB at most.
+    // Ten minutes at 1000 readings per second (as many lines as the history keeps); about 10 MB
+    // at most.
     static constexpr int defaultBacklogLimit = 600000;
 
     explicit AutoSaveFile(QObject *parent = nullptr, int backlogLimit = defaultBacklogLimit);
@@ -32,7 +33,7 @@ signals:
     void saveFailed_signal(QString path, int droppedLines);
 
 public slots:
-    void sendSaveFileSlot(QString path, QStringList msgList);
+    void sendSaveFileSlot(QString path, ReadingBatch msgList);
     // Last try for waiting lines, each into its own file, before the thread ends. Returns how
     // many lines are lost.
     int finishSlot();
@@ -44,4 +45,5 @@ private:
     QString writeWaiting();
 
     LineBacklog backlog;
+    statistics::TimeStamper stamper;
 };

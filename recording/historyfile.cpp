@@ -1,6 +1,7 @@
 #include "historyfile.h"
 
 #include "historylog.h"
+#include "statistics.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,26 @@ bool openForAppend(QFile &file)
 #endif
 }
 
+// Appends what addLines gives the writer; a failed append takes back what it wrote.
+template <typename AddLines> bool appendChecked(const QString &fileName, AddLines addLines)
+{
+    QFile file(fileName);
+    if (!openForAppend(file))
+        return false;
+    const qint64 sizeBefore = file.size();
+    CheckedWriter writer(file);
+    addLines(writer);
+    const bool written = writer.flush();
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
+        return true;
+    // Take back a partly written tick; its lines are written again in full by the next try.
+    const QFileInfo info(fileName);
+    if (info.isFile() && info.size() > sizeBefore)
+        QFile::resize(fileName, sizeBefore);
+    return false;
+}
+
 } // namespace
 
 bool saveHistoryLog(const QString &fileName, const HistoryLog &log)
@@ -119,22 +140,22 @@ bool saveHistoryLog(const QString &fileName, const HistoryLog &log)
 
 bool appendHistoryLines(const QString &fileName, const QStringList &lines)
 {
-    QFile file(fileName);
-    if (!openForAppend(file))
-        return false;
-    const qint64 sizeBefore = file.size();
-    CheckedWriter writer(file);
-    for (const QString &line : lines) {
-        writer.add(line);
-        writer.add(QStringLiteral("\n"));
-    }
-    const bool written = writer.flush();
-    file.close();
-    if (written && file.error() == QFileDevice::NoError)
-        return true;
-    // Take back a partly written tick; its lines are written again in full by the next try.
-    const QFileInfo info(fileName);
-    if (info.isFile() && info.size() > sizeBefore)
-        QFile::resize(fileName, sizeBefore);
-    return false;
+    return appendChecked(fileName, [&lines](CheckedWriter &writer) {
+        for (const QString &line : lines) {
+            writer.add(line);
+            writer.add(QStringLiteral("\n"));
+        }
+    });
+}
+
+bool appendHistoryLines(const QString &fileName, const ReadingBatch &readings,
+                        statistics::TimeStamper &stamper)
+{
+    return appendChecked(fileName, [&readings, &stamper](CheckedWriter &writer) {
+        for (const Reading &reading : readings) {
+            writer.add(
+                statistics::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance));
+            writer.add(QStringLiteral("\n"));
+        }
+    });
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "reading.h"
+
 #include <QString>
 #include <QStringList>
 
 class HistoryLog;
+namespace statistics {
+class TimeStamper;
+}
 
 // History text files: one history line per text line, platform line ends (text mode), the
 // system's local 8-bit encoding. Every write is checked to the end, close included: a short
@@ -16,6 +21,9 @@ class HistoryLog;
 // that takes the file's place only once it is complete: a failed save leaves the file as it was.
 bool saveHistoryLog(const QString &fileName, const HistoryLog &log);
 
-// Appends each line with its line end; a missing file is created. A failed append leaves a
-// regular file as it was, so a later retry writes each line once.
+// Appends each line (made elsewhere) with its line end; a missing file is created. A failed append
+// leaves a regular file as it was, so a later retry writes each line once.
 bool appendHistoryLines(const QString &fileName, const QStringList &lines);
+// The same with the history line of each reading, made here (its time prefix from stamper).
+bool appendHistoryLines(const QString &fileName, const ReadingBatch &readings,
+                        statistics::TimeStamper &stamper);

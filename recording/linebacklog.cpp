@@ -1,19 +1,19 @@
 #include "linebacklog.h"
 
-int LineBacklog::hold(const QString &path, const QStringList &newLines)
+int LineBacklog::hold(const QString &path, const ReadingBatch &newReadings)
 {
-    if (newLines.isEmpty())
+    if (newReadings.isEmpty())
         return 0;
     const int index = indexOf(path);
     if (index < 0)
-        waiting.append({path, newLines});
+        waiting.append({path, newReadings});
     else
-        waiting[index].lines += newLines;
-    heldLines += newLines.size();
+        waiting[index].readings += newReadings;
+    heldLines += newReadings.size();
 
     int dropped = 0;
     while (heldLines > maxLines) {
-        QStringList &oldest = waiting.first().lines;
+        ReadingBatch &oldest = waiting.first().readings;
         const int excess = qMin(heldLines - maxLines, int(oldest.size()));
         oldest.erase(oldest.begin(), oldest.begin() + excess);
         heldLines -= excess;
@@ -24,10 +24,10 @@ int LineBacklog::hold(const QString &path, const QStringList &newLines)
     return dropped;
 }
 
-QStringList LineBacklog::linesFor(const QString &path) const
+ReadingBatch LineBacklog::readingsFor(const QString &path) const
 {
     const int index = indexOf(path);
-    return index < 0 ? QStringList() : waiting.at(index).lines;
+    return index < 0 ? ReadingBatch() : waiting.at(index).readings;
 }
 
 void LineBacklog::release(const QString &path)
@@ -35,7 +35,7 @@ void LineBacklog::release(const QString &path)
     const int index = indexOf(path);
     if (index < 0)
         return;
-    heldLines -= waiting.at(index).lines.size();
+    heldLines -= waiting.at(index).readings.size();
     waiting.remove(index);
 }
 

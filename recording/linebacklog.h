@@ -1,11 +1,13 @@
 #pragma once
 
+#include "reading.h"
+
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
-// Lines whose write failed, each kept with the file it was meant for, for a later write.
+// Lines whose write failed, each kept with the file it was meant for, for a later write. A line
+// waits as its reading (16 bytes, not its text): a long fault holds many of them.
 // Bounded: when full, the oldest lines give way to the newest.
 class LineBacklog
 {
@@ -14,20 +16,20 @@ public:
     struct Batch
     {
         QString path;
-        QStringList lines;
+        ReadingBatch readings;
     };
 
     explicit LineBacklog(int limit) : maxLines(limit) {}
 
     // Appends the lines to those waiting for the same file (a file not yet waiting comes last);
     // returns how many of the oldest lines had to go for them.
-    int hold(const QString &path, const QStringList &newLines);
+    int hold(const QString &path, const ReadingBatch &newReadings);
     // The lines waiting for path, oldest first.
-    QStringList linesFor(const QString &path) const;
+    ReadingBatch readingsFor(const QString &path) const;
     // The lines waiting for path are gone (written).
     void release(const QString &path);
-    // Offers the waiting lines to write(path, lines), file by file, oldest first; the files whose
-    // write returns true leave the backlog.
+    // Offers the waiting lines to write(path, readings), file by file, oldest first; the files
+    // whose write returns true leave the backlog.
     template <typename Write> void writeOut(Write write);
     // The waiting lines move to the file newPath(path); lines of files that meet keep the order
     // in which their files began to wait.
@@ -52,8 +54,8 @@ template <typename Write> void LineBacklog::writeOut(Write write)
 {
     QVector<Batch> kept;
     for (Batch &batch : waiting) {
-        if (write(batch.path, batch.lines))
-            heldLines -= batch.lines.size();
+        if (write(batch.path, batch.readings))
+            heldLines -= batch.readings.size();
         else
             kept.append(std::move(batch));
     }
@@ -69,9 +71,9 @@ template <typename Rename> void LineBacklog::rename(Rename newPath)
         const auto found = indexByPath.constFind(path);
         if (found == indexByPath.constEnd()) {
             indexByPath.insert(path, renamed.size());
-            renamed.append({path, std::move(batch.lines)});
+            renamed.append({path, std::move(batch.readings)});
         } else {
-            renamed[*found].lines += batch.lines;
+            renamed[*found].readings += batch.readings;
         }
     }
     waiting = std::move(renamed);

@@ -4,7 +4,10 @@
 
 #include <utility>
 
-TimedSaveSession::TimedSaveSession(QObject *parent) : QObject(parent) {}
+TimedSaveSession::TimedSaveSession(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<ReadingBatch>("ReadingBatch");
+}
 
 void TimedSaveSession::setFolder(const QString &folder)
 {
@@ -13,7 +16,7 @@ void TimedSaveSession::setFolder(const QString &folder)
 
 bool TimedSaveSession::start(int secondsPerFile)
 {
-    pendingSaveLines.clear();
+    pendingReadings.clear();
     timedSaveOn = false;
     if (folder.isEmpty())
         return false;
@@ -35,10 +38,10 @@ void TimedSaveSession::stop()
     saveCountdown = 0;
 }
 
-void TimedSaveSession::addLines(const QStringList &lines)
+void TimedSaveSession::addReadings(const ReadingBatch &readings)
 {
     if (timedSaveOn)
-        pendingSaveLines.append(lines);
+        pendingReadings += readings;
 }
 
 void TimedSaveSession::tick(int secondsPerFile)
@@ -69,9 +72,9 @@ void TimedSaveSession::finish()
 
 void TimedSaveSession::flush()
 {
-    const QStringList lines = std::exchange(pendingSaveLines, QStringList());
-    unconfirmedLines += lines.size();
-    emit writeRequested(savenaming::autoSaveFileName(folder, autoSaveFileIndex), lines);
+    const ReadingBatch readings = std::exchange(pendingReadings, ReadingBatch());
+    unconfirmedLines += readings.size();
+    emit writeRequested(savenaming::autoSaveFileName(folder, autoSaveFileIndex), readings);
 }
 
 void TimedSaveSession::writeDone(const QString &path, int lineCount)

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "reading.h"
+
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
-// The timed save while the check box is ticked: collects the history lines, names the file of
-// the series at every tick of the window's once-a-second clock and hands the lines to the writer,
-// pauses with the link, and says when the operator is to be warned that writes fail. It shows
-// nothing itself: the window runs the clock and the boxes.
+// The timed save while the check box is ticked: collects the readings, names the file of the
+// series at every tick of the window's once-a-second clock and hands them to the writer (which
+// makes their lines), pauses with the link, and says when the operator is to be warned that
+// writes fail. It shows nothing itself: the window runs the clock and the boxes.
 class TimedSaveSession : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,8 @@ public:
     bool start(int secondsPerFile);
     // The box is unticked: what was collected is written, the clock stops.
     void stop();
-    // History lines as they reach the window; kept only while the box is ticked.
-    void addLines(const QStringList &lines);
+    // Readings as they reach the window; kept only while the box is ticked.
+    void addReadings(const ReadingBatch &readings);
     // One tick of the clock; secondsPerFile is read only when a new file is begun.
     void tick(int secondsPerFile);
     // The link closed or was lost: what was collected is written and the clock stops. Opened
@@ -42,12 +43,12 @@ public:
     // The operator closed the warning: failures that dropped lines meanwhile are told at once.
     void warningClosed();
 
-    // Lines handed to the writer and neither written nor dropped yet.
+    // Lines (readings) handed to the writer and neither written nor dropped yet.
     qint64 linesWithWriter() const { return unconfirmedLines; }
 
 signals:
-    // For the writer: append the lines to the file, also when there are none.
-    void writeRequested(QString path, QStringList lines);
+    // For the writer: append the readings' lines to the file, also when there are none.
+    void writeRequested(QString path, ReadingBatch readings);
     // The clock is to run (one that runs already goes on as it is) or to stop.
     void clockNeeded(bool running);
     // One warning at a time: further failures while it is open only add to the count of lines
@@ -62,7 +63,7 @@ private:
     bool timedSaveOn = false;
     int autoSaveFileIndex = 0;
     int saveCountdown = 0; // ticks left before the next file is begun
-    QStringList pendingSaveLines;
+    ReadingBatch pendingReadings;
     bool warningOpen = false;
     int lostLines = 0; // dropped since the last warning was due
     qint64 unconfirmedLines = 0;

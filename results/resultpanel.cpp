@@ -2,27 +2,11 @@
 
 #include "historyview.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLabel>
 
 namespace {
 constexpr int displayInterval = 70; // ms, both ticks
-
-// A history line read back: its second and its reading. Lines come in runs of one second, and
-// reading a local time back costs far more than the rest (GUI thread only).
-Reading readingOfLine(const QString &line)
-{
-    static QString lastStamp;
-    static qint64 lastSecondMs = 0;
-    const QStringRef stamp = line.midRef(1, 19);
-    if (stamp != lastStamp) {
-        lastStamp = stamp.toString();
-        lastSecondMs = QDateTime::fromString(lastStamp, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                           .toMSecsSinceEpoch();
-    }
-    return {lastSecondMs, line.midRef(26).toInt()};
-}
 } // namespace
 
 ResultPanel::ResultPanel(const Controls &controls, QObject *parent)
@@ -39,15 +23,6 @@ void ResultPanel::addReadings(const ReadingBatch &batch, qint64 count)
     // Results that were on their way when the link closed complete the count at once.
     if (linkEndShown)
         controls.HistoryData->setText(QString::number(pointCount));
-}
-
-void ResultPanel::addResults(const QStringList &lines, qint64 count)
-{
-    ReadingBatch batch;
-    batch.reserve(lines.size());
-    for (const QString &line : lines)
-        batch.append(readingOfLine(line));
-    addReadings(batch, count);
 }
 
 void ResultPanel::setStatistics(int reading, float mean, float std)

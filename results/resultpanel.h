@@ -33,8 +33,6 @@ public:
 
     // Readings from the statistics worker, with its reading count after them.
     void addReadings(const ReadingBatch &batch, qint64 count);
-    // The same as history lines.
-    void addResults(const QStringList &lines, qint64 count);
     // The newest reading with the mean and deviation of the worker's window.
     void setStatistics(int reading, float mean, float std);
     // Writes the labels and the buffered readings; the ticks call it while the link is open.

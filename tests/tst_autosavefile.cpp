@@ -1,6 +1,7 @@
 #include "autosavefile.h"
 #include "filesizelimit.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,9 +14,34 @@
 #include <sys/stat.h>
 
 // The writer on a thread of its own, as the window runs it; every call is waited for through
-// the writer's own signals.
+// the writer's own signals. The writer makes the lines from the readings in local time; the
+// process runs in UTC unless a test says otherwise.
 namespace {
 enum class Fault { FolderMissing, DiskFull, DiskFillsMidWrite, TargetIsFifo, TargetIsDevice };
+
+qint64 utcMs(const char *time)
+{
+    return QDateTime::fromString(QLatin1String(time), Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// One reading per distance, all of them within 2024-05-06 07:08:09 UTC.
+ReadingBatch readings(std::initializer_list<int> distances)
+{
+    const qint64 second = utcMs("2024-05-06T07:08:09.000Z");
+    ReadingBatch batch;
+    for (int distance : distances)
+        batch.append({second + distance % 1000, distance});
+    return batch;
+}
+
+// The lines of those readings as the file holds them.
+QByteArray text(std::initializer_list<int> distances)
+{
+    QByteArray lines;
+    for (int distance : distances)
+        lines += "(2024-05-06 07:08:09)     " + QByteArray::number(distance) + '\n';
+    return lines;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -25,9 +51,12 @@ class TestAutoSaveFile : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void appendsInOrder();
+    void linesAsTheyWere_data();
+    void linesAsTheyWere();
     void failedWriteKeepsItsLines_data();
     void failedWriteKeepsItsLines();
     void eachWaitingLineInItsOwnFile();
@@ -39,7 +68,7 @@ private slots:
 private:
     void start(int backlogLimit = AutoSaveFile::defaultBacklogLimit);
     // Sends one write and waits until the writer has answered; true when it succeeded.
-    bool write(const QString &path, const QStringList &lines);
+    bool write(const QString &path, const ReadingBatch &readings);
     int finish();
     QString file(const QString &name) const { return dir->filePath(name); }
     static QByteArray contents(const QString &path);
@@ -50,6 +79,11 @@ private:
     std::unique_ptr<QSignalSpy> done;
     std::unique_ptr<QSignalSpy> failed;
 };
+
+void TestAutoSaveFile::initTestCase()
+{
+    qputenv("TZ", "UTC0");
+}
 
 void TestAutoSaveFile::init()
 {
@@ -66,6 +100,7 @@ void TestAutoSaveFile::cleanup()
     done.reset();
     failed.reset();
     dir.reset();
+    qputenv("TZ", "UTC0");
 }
 
 void TestAutoSaveFile::start(int backlogLimit)
@@ -77,12 +112,12 @@ void TestAutoSaveFile::start(int backlogLimit)
     thread.start();
 }
 
-bool TestAutoSaveFile::write(const QString &path, const QStringList &lines)
+bool TestAutoSaveFile::write(const QString &path, const ReadingBatch &readings)
 {
     const int before = done->count() + failed->count();
     const int doneBefore = done->count();
     QMetaObject::invokeMethod(writer, "sendSaveFileSlot", Qt::QueuedConnection,
-                              Q_ARG(QString, path), Q_ARG(QStringList, lines));
+                              Q_ARG(QString, path), Q_ARG(ReadingBatch, readings));
     if (!QTest::qWaitFor([&] { return done->count() + failed->count() > before; }, 5000))
         qFatal("the writer did not answer");
     // The rest of the call: the files that waited.
@@ -116,9 +151,10 @@ void TestAutoSaveFile::appendsInOrder()
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("kept\n");
     }
-    QVERIFY(write(path, {"(2024-05-06 07:08:09)     1200", "(2024-05-06 07:08:09)     1201"}));
+    const qint64 second = utcMs("2024-05-06T07:08:09.000Z");
+    QVERIFY(write(path, {{second, 1200}, {second + 999, 1201}}));
     QVERIFY(write(path, {}));
-    QVERIFY(write(path, {"(2024-05-06 07:08:10)     1202"}));
+    QVERIFY(write(path, {{second + 1000, 1202}}));
     QCOMPARE(contents(path), QByteArray("kept\n"
                                         "(2024-05-06 07:08:09)     1200\n"
                                         "(2024-05-06 07:08:09)     1201\n"
@@ -129,6 +165,49 @@ void TestAutoSaveFile::appendsInOrder()
     // A second without readings still creates the file of the series.
     QVERIFY(write(file("AutoSave1.txt"), {}));
     QCOMPARE(contents(file("AutoSave1.txt")), QByteArray());
+}
+
+void TestAutoSaveFile::linesAsTheyWere_data()
+{
+    // The file's bytes, exactly as when the lines were made before the hand-over: the local time
+    // of the reading's second, five spaces, the distance, a line end.
+    QTest::addColumn<QByteArray>("timeZone");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("UTC") << QByteArray("UTC0")
+                         << QByteArray("(2024-05-06 07:08:09)     1234\n"
+                                       "(2024-05-06 07:08:09)     0\n"
+                                       "(2024-05-06 07:08:10)     1235\n"
+                                       "(2024-05-06 23:59:59)     2147483647\n"
+                                       "(2024-05-07 00:00:00)     7\n"
+                                       "(2024-05-06 07:08:09)     5\n"
+                                       "(1969-12-31 23:59:59)     12\n");
+    QTest::newRow("eight hours east") << QByteArray("CST-8")
+                                      << QByteArray("(2024-05-06 15:08:09)     1234\n"
+                                                    "(2024-05-06 15:08:09)     0\n"
+                                                    "(2024-05-06 15:08:10)     1235\n"
+                                                    "(2024-05-07 07:59:59)     2147483647\n"
+                                                    "(2024-05-07 08:00:00)     7\n"
+                                                    "(2024-05-06 15:08:09)     5\n"
+                                                    "(1970-01-01 07:59:59)     12\n");
+}
+
+void TestAutoSaveFile::linesAsTheyWere()
+{
+    QFETCH(QByteArray, timeZone);
+    QFETCH(QByteArray, expected);
+    qputenv("TZ", timeZone);
+    start();
+    const QString path = file("AutoSave0.txt");
+    QVERIFY(write(path, {{utcMs("2024-05-06T07:08:09.000Z"), 1234},
+                         {utcMs("2024-05-06T07:08:09.999Z"), 0},
+                         {utcMs("2024-05-06T07:08:10.000Z"), 1235}}));
+    // A later second, the next day, then an earlier second again (the lines of a file that
+    // waited) and one just before the epoch.
+    QVERIFY(write(path, {{utcMs("2024-05-06T23:59:59.999Z"), 2147483647},
+                         {utcMs("2024-05-07T00:00:00.000Z"), 7},
+                         {utcMs("2024-05-06T07:08:09.500Z"), 5},
+                         {-1, 12}}));
+    QCOMPARE(contents(path), expected);
 }
 
 void TestAutoSaveFile::failedWriteKeepsItsLines_data()
@@ -156,9 +235,10 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         break;
     case Fault::DiskFull:
     case Fault::DiskFillsMidWrite:
-        before = "0\n";
-        QVERIFY(write(path, {"0"}));
-        limit = std::make_unique<FileSizeLimit>(fault == Fault::DiskFull ? 2 : 5);
+        before = text({0});
+        QVERIFY(write(path, readings({0})));
+        // Full: not one byte more fits; filling: a few bytes of the next line do.
+        limit = std::make_unique<FileSizeLimit>(before.size() + (fault == Fault::DiskFull ? 0 : 3));
         break;
     case Fault::TargetIsFifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -168,8 +248,8 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         break;
     }
 
-    QVERIFY(!write(path, {"a1", "a2"}));
-    QVERIFY(!write(path, {"b1"}));
+    QVERIFY(!write(path, readings({11, 12})));
+    QVERIFY(!write(path, readings({21})));
     QCOMPARE(failed->at(0).at(0).toString(), path);
     QCOMPARE(failed->at(0).at(1).toInt(), 0);
     QCOMPARE(failed->at(1).at(1).toInt(), 0);
@@ -190,11 +270,11 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         break;
     }
     const QByteArray kept = before == "<missing>" ? QByteArray() : before;
-    QVERIFY(write(path, {"c1"}));
-    QCOMPARE(contents(path), kept + "a1\na2\nb1\nc1\n");
+    QVERIFY(write(path, readings({31})));
+    QCOMPARE(contents(path), kept + text({11, 12, 21, 31}));
     // Nothing waits any more: the next write holds only its own lines.
-    QVERIFY(write(path, {"d1"}));
-    QCOMPARE(contents(path), kept + "a1\na2\nb1\nc1\nd1\n");
+    QVERIFY(write(path, readings({41})));
+    QCOMPARE(contents(path), kept + text({11, 12, 21, 31, 41}));
 }
 
 void TestAutoSaveFile::eachWaitingLineInItsOwnFile()
@@ -205,20 +285,20 @@ void TestAutoSaveFile::eachWaitingLineInItsOwnFile()
     const auto series = [this](int n) {
         return file(QString("gone/AutoSave%1.txt").arg(n));
     };
-    QVERIFY(!write(series(0), {"a1", "a2"}));
-    QVERIFY(!write(series(0), {"a3"}));
-    QVERIFY(!write(series(1), {})); // a second without readings
-    QVERIFY(!write(series(2), {"c1"}));
-    QVERIFY(!write(series(3), {"d1"}));
+    QVERIFY(!write(series(0), readings({11, 12})));
+    QVERIFY(!write(series(0), readings({13})));
+    QVERIFY(!write(series(1), readings({}))); // a second without readings
+    QVERIFY(!write(series(2), readings({31})));
+    QVERIFY(!write(series(3), readings({41})));
     QVERIFY(QDir(dir->path()).mkdir("gone"));
-    QVERIFY(write(series(3), {"d2"}));
-    QCOMPARE(contents(series(0)), QByteArray("a1\na2\na3\n"));
-    QCOMPARE(contents(series(2)), QByteArray("c1\n"));
-    QCOMPARE(contents(series(3)), QByteArray("d1\nd2\n"));
+    QVERIFY(write(series(3), readings({42})));
+    QCOMPARE(contents(series(0)), text({11, 12, 13}));
+    QCOMPARE(contents(series(2)), text({31}));
+    QCOMPARE(contents(series(3)), text({41, 42}));
     QCOMPARE(failed->count(), 5);
-    QVERIFY(write(series(4), {"e1"}));
-    QCOMPARE(contents(series(4)), QByteArray("e1\n"));
-    QCOMPARE(contents(series(0)), QByteArray("a1\na2\na3\n"));
+    QVERIFY(write(series(4), readings({51})));
+    QCOMPARE(contents(series(4)), text({51}));
+    QCOMPARE(contents(series(0)), text({11, 12, 13}));
     // What reached each file, as the window counts it.
     int written = 0;
     for (const QList<QVariant> &call : qAsConst(*done))
@@ -233,17 +313,17 @@ void TestAutoSaveFile::fileThatStillFailsKeepsItsLines()
     start();
     const QString first = file("gone/AutoSave0.txt");
     const QString second = file("gone/AutoSave1.txt");
-    QVERIFY(!write(first, {"a1"}));
+    QVERIFY(!write(first, readings({11})));
     QVERIFY(QDir(dir->path()).mkdir("gone"));
     QVERIFY(QFile::link("/dev/null", first));
-    QVERIFY(write(second, {"b1"}));
+    QVERIFY(write(second, readings({21})));
     QCOMPARE(failed->count(), 2);
     QCOMPARE(failed->at(1).at(0).toString(), first);
-    QCOMPARE(contents(second), QByteArray("b1\n"));
+    QCOMPARE(contents(second), text({21}));
     QVERIFY(QFile::remove(first));
-    QVERIFY(write(second, {"b2"}));
-    QCOMPARE(contents(first), QByteArray("a1\n"));
-    QCOMPARE(contents(second), QByteArray("b1\nb2\n"));
+    QVERIFY(write(second, readings({22})));
+    QCOMPARE(contents(first), text({11}));
+    QCOMPARE(contents(second), text({21, 22}));
     QCOMPARE(failed->count(), 2);
 }
 
@@ -252,10 +332,10 @@ void TestAutoSaveFile::waitingLinesFollowANewFolder()
     // The operator has chosen another folder for a series whose folder has gone: the waiting
     // lines go to their file of the series there.
     start();
-    QVERIFY(!write(file("gone/AutoSave4.txt"), {"x1", "x2"}));
-    QVERIFY(write(file("AutoSave5.txt"), {"y1"}));
-    QCOMPARE(contents(file("AutoSave4.txt")), QByteArray("x1\nx2\n"));
-    QCOMPARE(contents(file("AutoSave5.txt")), QByteArray("y1\n"));
+    QVERIFY(!write(file("gone/AutoSave4.txt"), readings({81, 82})));
+    QVERIFY(write(file("AutoSave5.txt"), readings({91})));
+    QCOMPARE(contents(file("AutoSave4.txt")), text({81, 82}));
+    QCOMPARE(contents(file("AutoSave5.txt")), text({91}));
     QVERIFY(!QFile::exists(file("gone")));
 }
 
@@ -263,14 +343,14 @@ void TestAutoSaveFile::backlogIsBounded()
 {
     start(4);
     const QString path = file("gone/AutoSave0.txt");
-    QVERIFY(!write(path, {"1", "2", "3"}));
-    QVERIFY(!write(path, {"4", "5", "6"}));
+    QVERIFY(!write(path, readings({1, 2, 3})));
+    QVERIFY(!write(path, readings({4, 5, 6})));
     QCOMPARE(failed->at(0).at(1).toInt(), 0);
     QCOMPARE(failed->at(1).at(1).toInt(), 2);
     QVERIFY(QDir(dir->path()).mkdir("gone"));
-    QVERIFY(write(path, {"7"}));
+    QVERIFY(write(path, readings({7})));
     // The newest lines were kept; the lines of the write that succeeds are never dropped.
-    QCOMPARE(contents(path), QByteArray("3\n4\n5\n6\n7\n"));
+    QCOMPARE(contents(path), text({3, 4, 5, 6, 7}));
 }
 
 void TestAutoSaveFile::finishGivesWaitingLinesALastTry()
@@ -280,15 +360,15 @@ void TestAutoSaveFile::finishGivesWaitingLinesALastTry()
 
     const QString path = file("gone/AutoSave2.txt");
     const QString next = file("gone/AutoSave3.txt");
-    QVERIFY(!write(path, {"e1", "e2"}));
-    QVERIFY(!write(next, {"f1"}));
+    QVERIFY(!write(path, readings({51, 52})));
+    QVERIFY(!write(next, readings({61})));
     QCOMPARE(finish(), 3);
     QVERIFY(QDir(dir->path()).mkdir("gone"));
     QCOMPARE(finish(), 0);
-    QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
-    QCOMPARE(contents(next), QByteArray("f1\n"));
+    QCOMPARE(contents(path), text({51, 52}));
+    QCOMPARE(contents(next), text({61}));
     QCOMPARE(finish(), 0);
-    QCOMPARE(contents(path), QByteArray("e1\ne2\n"));
+    QCOMPARE(contents(path), text({51, 52}));
 }
 
 QTEST_GUILESS_MAIN(TestAutoSaveFile)

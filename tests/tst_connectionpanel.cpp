@@ -6,11 +6,11 @@
 #include "testsupport.h"
 #include "widget.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSettings>
@@ -300,8 +300,13 @@ private:
         const qint64 counted = label("HistoryData")->text().toLongLong();
         const int reading = ++lastReading;
         QVERIFY(device.writeAll(framecodec::dataFrame(quint32(reading))));
-        auto *history = window->findChild<QPlainTextEdit *>("resultHistory");
-        QTRY_VERIFY(history->toPlainText().endsWith(QString::number(reading)));
+        const QAbstractItemModel *history =
+            window->findChild<QAbstractItemView *>("resultHistory")->model();
+        const auto newestLine = [history] {
+            const int rows = history->rowCount();
+            return rows > 0 ? history->index(rows - 1, 0).data().toString() : QString();
+        };
+        QTRY_VERIFY(newestLine().endsWith(QString::number(reading)));
         QCOMPARE(label("HistoryData")->text().toLongLong(), counted + 1);
     }
     void verifyOpen()

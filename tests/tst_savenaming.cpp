@@ -106,26 +106,27 @@ void TestSaveNaming::rotation()
 
 void TestSaveNaming::backlog_data()
 {
-    // Lines held one batch after the other by a backlog of 5 lines; each batch begins with the
-    // file its lines are meant for. Kept: "file:line", in the backlog's order.
+    // Readings held one batch after the other by a backlog of 5 lines; each batch begins with the
+    // file its lines are meant for, then the readings' distances. Kept: "file:distance", in the
+    // backlog's order.
     QTest::addColumn<QList<QStringList>>("batches");
     QTest::addColumn<IntList>("dropped");
     QTest::addColumn<QStringList>("kept");
-    QTest::newRow("within the bound") << QList<QStringList>{{"A", "a", "b"}, {"A", "c"}}
-                                      << IntList{0, 0} << QStringList{"A:a", "A:b", "A:c"};
-    QTest::newRow("exactly full") << QList<QStringList>{{"A", "a", "b", "c"}, {"B", "d", "e"}}
+    QTest::newRow("within the bound") << QList<QStringList>{{"A", "1", "2"}, {"A", "3"}}
+                                      << IntList{0, 0} << QStringList{"A:1", "A:2", "A:3"};
+    QTest::newRow("exactly full") << QList<QStringList>{{"A", "1", "2", "3"}, {"B", "4", "5"}}
                                   << IntList{0, 0}
-                                  << QStringList{"A:a", "A:b", "A:c", "B:d", "B:e"};
+                                  << QStringList{"A:1", "A:2", "A:3", "B:4", "B:5"};
     QTest::newRow("oldest give way")
-        << QList<QStringList>{{"A", "a", "b", "c"}, {"B", "d", "e", "f", "g"}} << IntList{0, 2}
-        << QStringList{"A:c", "B:d", "B:e", "B:f", "B:g"};
+        << QList<QStringList>{{"A", "1", "2", "3"}, {"B", "4", "5", "6", "7"}} << IntList{0, 2}
+        << QStringList{"A:3", "B:4", "B:5", "B:6", "B:7"};
     QTest::newRow("one batch beyond the bound")
-        << QList<QStringList>{{"A", "a"}, {"B", "1", "2", "3", "4", "5", "6", "7"}} << IntList{0, 3}
+        << QList<QStringList>{{"A", "0"}, {"B", "1", "2", "3", "4", "5", "6", "7"}} << IntList{0, 3}
         << QStringList{"B:3", "B:4", "B:5", "B:6", "B:7"};
-    QTest::newRow("lines join their file") << QList<QStringList>{{"A", "a"}, {"B", "b"}, {"A", "c"}}
-                                           << IntList{0, 0, 0} << QStringList{"A:a", "A:c", "B:b"};
-    QTest::newRow("empty batch") << QList<QStringList>{{"A"}, {"B", "a"}} << IntList{0, 0}
-                                 << QStringList{"B:a"};
+    QTest::newRow("lines join their file") << QList<QStringList>{{"A", "1"}, {"B", "2"}, {"A", "3"}}
+                                           << IntList{0, 0, 0} << QStringList{"A:1", "A:3", "B:2"};
+    QTest::newRow("empty batch") << QList<QStringList>{{"A"}, {"B", "1"}} << IntList{0, 0}
+                                 << QStringList{"B:1"};
 }
 
 void TestSaveNaming::backlog()
@@ -133,15 +134,25 @@ void TestSaveNaming::backlog()
     QFETCH(QList<QStringList>, batches);
     QFETCH(IntList, dropped);
     QFETCH(QStringList, kept);
+    // Each reading arrived at a time of its own, which it keeps while it waits.
+    const auto arrivalOf = [](int distance) {
+        return 1714979289000 + 250 * distance;
+    };
     LineBacklog backlog(5);
     IntList droppedNow;
-    for (const QStringList &batch : batches)
-        droppedNow << backlog.hold(batch.first(), batch.mid(1));
+    for (const QStringList &batch : batches) {
+        ReadingBatch readings;
+        for (const QString &distance : batch.mid(1))
+            readings.append({arrivalOf(distance.toInt()), distance.toInt()});
+        droppedNow << backlog.hold(batch.first(), readings);
+    }
     QCOMPARE(droppedNow, dropped);
     QStringList keptNow;
     for (const LineBacklog::Batch &batch : backlog.batches())
-        for (const QString &line : batch.lines)
-            keptNow << batch.path + ':' + line;
+        for (const Reading &reading : batch.readings) {
+            QCOMPARE(reading.arrivalMs, arrivalOf(reading.distance));
+            keptNow << batch.path + ':' + QString::number(reading.distance);
+        }
     QCOMPARE(keptNow, kept);
     QCOMPARE(backlog.size(), kept.size());
     backlog.clear();

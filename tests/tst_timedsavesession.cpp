@@ -1,6 +1,7 @@
 #include "autosavefile.h"
 #include "timedsavesession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -22,7 +23,7 @@ struct Step
         Folder,
         Start,
         Untick,
-        Lines,
+        Readings,
         Tick,
         LinkClosed,
         LinkOpened,
@@ -33,7 +34,7 @@ struct Step
     };
     Kind kind;
     int number = 0; // seconds per file, or lines written or dropped
-    QString text;   // the folder, or the history lines, separated by spaces
+    QString text;   // the folder, or the readings' distances, separated by spaces
 };
 
 Step folder(const QString &path)
@@ -48,9 +49,9 @@ Step untick()
 {
     return {Step::Untick, 0, {}};
 }
-Step lines(const QString &lines)
+Step readings(const QString &distances)
 {
-    return {Step::Lines, 0, lines};
+    return {Step::Readings, 0, distances};
 }
 Step tick(int secondsPerFile = 10)
 {
@@ -81,7 +82,7 @@ Step warningClosed()
     return {Step::WarningClosed, 0, {}};
 }
 
-// Each step with what it is to cause: the writes ("<path>:" and the lines), then "clock on" /
+// Each step with what it is to cause: the writes ("<path>:" and the distances), then "clock on" /
 // "clock off", then "warning" (with ", <n> lost" when the text tells lost lines), joined by
 // " | "; "refused" for a start that does not start.
 using Script = QVector<QPair<Step, QString>>;
@@ -112,9 +113,13 @@ public:
         case Step::Untick:
             session.stop();
             break;
-        case Step::Lines:
-            session.addLines(step.text.split(QLatin1Char(' ')));
+        case Step::Readings: {
+            ReadingBatch batch;
+            for (const QString &distance : step.text.split(QLatin1Char(' ')))
+                batch.append({arrivalOf(distance.toInt()), distance.toInt()});
+            session.addReadings(batch);
             break;
+        }
         case Step::Tick:
             session.tick(step.number);
             break;
@@ -138,9 +143,10 @@ public:
             break;
         }
         for (const QList<QVariant> &write : qAsConst(writes)) {
-            const QStringList lines = write.at(1).toStringList();
-            effects << (write.at(0).toString() + QLatin1Char(':') +
-                        (lines.isEmpty() ? QString() : QLatin1Char(' ') + lines.join(' ')));
+            QString written = write.at(0).toString() + QLatin1Char(':');
+            for (const Reading &reading : write.at(1).value<ReadingBatch>())
+                written += QLatin1Char(' ') + readingName(reading);
+            effects << written;
         }
         for (const QList<QVariant> &running : qAsConst(clock))
             effects << (running.at(0).toBool() ? QStringLiteral("clock on")
@@ -156,6 +162,16 @@ public:
     TimedSaveSession session;
 
 private:
+    // Each reading arrives at a time of its own, which must reach the writer with it.
+    static qint64 arrivalOf(int distance) { return 1714979289000 + 250 * distance; }
+    // The distance; a reading whose time was lost on the way says so.
+    static QString readingName(const Reading &reading)
+    {
+        const QString distance = QString::number(reading.distance);
+        return reading.arrivalMs == arrivalOf(reading.distance)
+                   ? distance
+                   : distance + QStringLiteral(" at ") + QString::number(reading.arrivalMs);
+    }
     static QString warningName(const QString &text)
     {
         if (text == pathWarning)
@@ -172,11 +188,22 @@ private:
     QSignalSpy warnings;
 };
 
-QByteArray linesText(const QStringList &lines)
+// Readings within 2024-05-06 07:08:09 UTC, and their lines as the files hold them.
+ReadingBatch readingsOf(const QVector<int> &distances)
+{
+    const qint64 second = QDateTime::fromString(QStringLiteral("2024-05-06T07:08:09Z"), Qt::ISODate)
+                              .toMSecsSinceEpoch();
+    ReadingBatch batch;
+    for (int distance : distances)
+        batch.append({second + distance % 1000, distance});
+    return batch;
+}
+
+QByteArray linesText(const QVector<int> &distances)
 {
     QByteArray text;
-    for (const QString &line : lines)
-        text += line.toLatin1() + '\n';
+    for (int distance : distances)
+        text += "(2024-05-06 07:08:09)     " + QByteArray::number(distance) + '\n';
     return text;
 }
 
@@ -203,6 +230,7 @@ class TestTimedSaveSession : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void script_data();
     void script();
     void rotation_data();
@@ -213,14 +241,20 @@ private slots:
     void folderVanishesAndComesBack();
 };
 
+void TestTimedSaveSession::initTestCase()
+{
+    // The writer makes the lines in local time.
+    qputenv("TZ", "UTC0");
+}
+
 void TestTimedSaveSession::script_data()
 {
     QTest::addColumn<Script>("script");
 
     QTest::newRow("ticks hand over what was collected, an empty second too") << Script{
         {start(10), "clock on"},
-        {lines("a b"), ""},
-        {tick(), "/f/AutoSave0.txt: a b"},
+        {readings("1 2"), ""},
+        {tick(), "/f/AutoSave0.txt: 1 2"},
         {tick(), "/f/AutoSave0.txt:"},
     };
     QTest::newRow("seconds per file are read when a file is begun") << Script{
@@ -230,71 +264,71 @@ void TestTimedSaveSession::script_data()
         {tick(1), "/f/AutoSave2.txt:"},
     };
     QTest::newRow("lines while unticked are not kept") << Script{
-        {lines("x"), ""},
+        {readings("7"), ""},
         {tick(), ""},
         {start(10), "clock on"},
         {tick(), "/f/AutoSave0.txt:"},
         {untick(), "/f/AutoSave0.txt: | clock off"},
-        {lines("y"), ""},
+        {readings("8"), ""},
         {tick(), ""},
     };
     QTest::newRow("untick writes what was collected, a new tick appends") << Script{
         {start(10), "clock on"},
-        {lines("a1 a2"), ""},
-        {tick(), "/f/AutoSave0.txt: a1 a2"},
-        {lines("b1"), ""},
-        {untick(), "/f/AutoSave0.txt: b1 | clock off"},
-        {lines("not-saved"), ""},
+        {readings("11 12"), ""},
+        {tick(), "/f/AutoSave0.txt: 11 12"},
+        {readings("21"), ""},
+        {untick(), "/f/AutoSave0.txt: 21 | clock off"},
+        {readings("99"), ""},
         {tick(), ""},
         {start(10), "clock on"},
-        {lines("c1"), ""},
-        {tick(), "/f/AutoSave0.txt: c1"},
+        {readings("31"), ""},
+        {tick(), "/f/AutoSave0.txt: 31"},
     };
     QTest::newRow("ticked again: the series begins anew") << Script{
         {start(1), "clock on"},
         {tick(1), "/f/AutoSave0.txt:"},
         {tick(1), "/f/AutoSave1.txt:"},
-        {lines("z"), ""},
-        {untick(), "/f/AutoSave1.txt: z | clock off"},
+        {readings("9"), ""},
+        {untick(), "/f/AutoSave1.txt: 9 | clock off"},
         {start(1), "clock on"},
         {tick(1), "/f/AutoSave0.txt:"},
     };
     QTest::newRow("quick tick and untick lose nothing") << Script{
         {start(10), "clock on"},
-        {lines("l0"), ""},
-        {untick(), "/f/AutoSave0.txt: l0 | clock off"},
+        {readings("40"), ""},
+        {untick(), "/f/AutoSave0.txt: 40 | clock off"},
         {start(10), "clock on"},
-        {lines("l1"), ""},
-        {tick(), "/f/AutoSave0.txt: l1"},
+        {readings("41"), ""},
+        {tick(), "/f/AutoSave0.txt: 41"},
         {untick(), "/f/AutoSave0.txt: | clock off"},
         {start(10), "clock on"},
-        {lines("l2"), ""},
-        {untick(), "/f/AutoSave0.txt: l2 | clock off"},
+        {readings("42"), ""},
+        {untick(), "/f/AutoSave0.txt: 42 | clock off"},
     };
     QTest::newRow("without a folder nothing starts") << Script{
         {folder(""), ""},
         {start(10), "refused"},
-        {lines("a"), ""},
+        {readings("1"), ""},
         {tick(), ""},
         {untick(), "clock off"},
         {folder("/f"), ""},
         {start(10), "clock on"},
-        {lines("b"), ""},
-        {tick(), "/f/AutoSave0.txt: b"},
+        {readings("2"), ""},
+        {tick(), "/f/AutoSave0.txt: 2"},
     };
     QTest::newRow("another folder from the next write on") << Script{
-        {start(10), "clock on"}, {lines("a"), ""}, {tick(), "/f/AutoSave0.txt: a"},
-        {folder("/g"), ""},      {lines("b"), ""}, {tick(), "/g/AutoSave0.txt: b"},
+        {start(10), "clock on"}, {readings("1"), ""}, {tick(), "/f/AutoSave0.txt: 1"},
+        {folder("/g"), ""},      {readings("2"), ""}, {tick(), "/g/AutoSave0.txt: 2"},
     };
     QTest::newRow("link closed: written at once; opened: the series goes on") << Script{
         {start(1), "clock on"},
-        {lines("a"), ""},
-        {tick(1), "/f/AutoSave0.txt: a"},
-        {lines("before-close"), ""},
-        {linkClosed(), "/f/AutoSave0.txt: before-close | clock off"},
-        {lines("late"), ""},
+        {readings("1"), ""},
+        {tick(1), "/f/AutoSave0.txt: 1"},
+        {readings("55"), ""},
+        {linkClosed(), "/f/AutoSave0.txt: 55 | clock off"},
+        {readings("66"), ""},
         {linkOpened(), "clock on"},
-        {tick(1), "/f/AutoSave1.txt: late"},
+        {tick(1), "/f/AutoSave1.txt: 66"},
     };
     QTest::newRow("unticked while the link was closed: opening starts nothing") << Script{
         {start(10), "clock on"},
@@ -311,13 +345,13 @@ void TestTimedSaveSession::script_data()
     };
     QTest::newRow("the program ends: what was collected is written") << Script{
         {start(10), "clock on"},
-        {lines("a"), ""},
-        {tick(), "/f/AutoSave0.txt: a"},
-        {lines("b c"), ""},
-        {finish(), "/f/AutoSave0.txt: b c | clock off"},
+        {readings("1"), ""},
+        {tick(), "/f/AutoSave0.txt: 1"},
+        {readings("2 3"), ""},
+        {finish(), "/f/AutoSave0.txt: 2 3 | clock off"},
     };
     QTest::newRow("the program ends unticked: nothing to write") << Script{
-        {lines("a"), ""},
+        {readings("1"), ""},
         {finish(), "clock off"},
     };
     QTest::newRow("one warning at a time; closed, it tells the lines lost meanwhile") << Script{
@@ -369,10 +403,10 @@ void TestTimedSaveSession::rotation()
     Driver driver;
     QCOMPARE(driver.run(start(secondsPerFile)), QStringLiteral("clock on"));
     for (int t = 0; t < ticks; ++t) {
-        const QString line = QStringLiteral("line%1").arg(t);
-        driver.run(lines(line));
+        const QString distance = QString::number(100 + t);
+        driver.run(readings(distance));
         QCOMPARE(driver.run(tick(secondsPerFile)),
-                 QStringLiteral("/f/AutoSave%1.txt: %2").arg(t / secondsPerFile).arg(line));
+                 QStringLiteral("/f/AutoSave%1.txt: %2").arg(t / secondsPerFile).arg(distance));
     }
 }
 
@@ -380,15 +414,17 @@ void TestTimedSaveSession::linesWithWriter_data()
 {
     QTest::addColumn<QVector<Step>>("steps");
     QTest::addColumn<qint64>("withWriter");
-    QTest::newRow("nothing handed over") << QVector<Step>{start(10), lines("a")} << qint64(0);
+    QTest::newRow("nothing handed over") << QVector<Step>{start(10), readings("1")} << qint64(0);
     QTest::newRow("handed over by ticks and the untick")
-        << QVector<Step>{start(10), lines("a b"), tick(), lines("c"), untick()} << qint64(3);
-    QTest::newRow("written") << QVector<Step>{start(10), lines("a b c"), tick(), written(3)}
+        << QVector<Step>{start(10), readings("1 2"), tick(), readings("3"), untick()} << qint64(3);
+    QTest::newRow("written") << QVector<Step>{start(10), readings("1 2 3"), tick(), written(3)}
                              << qint64(0);
     QTest::newRow("some written, some dropped by the bound")
-        << QVector<Step>{start(10), lines("a b c d"), tick(), failed(1), written(2)} << qint64(1);
+        << QVector<Step>{start(10), readings("1 2 3 4"), tick(), failed(1), written(2)}
+        << qint64(1);
     QTest::newRow("handed over at the end")
-        << QVector<Step>{start(10), lines("a b"), linkClosed(), lines("c"), finish()} << qint64(3);
+        << QVector<Step>{start(10), readings("1 2"), linkClosed(), readings("3"), finish()}
+        << qint64(3);
 }
 
 void TestTimedSaveSession::linesWithWriter()
@@ -447,14 +483,14 @@ void TestTimedSaveSession::folderVanishesAndComesBack()
 
     session.setFolder(folder);
     QVERIFY(session.start(secondsPerFile));
-    // The lines of each tick; tick t belongs to file t / secondsPerFile.
-    const QList<QStringList> ticks = {{"l1"}, {"l2", "l3"}, {}, {"l4"}, {"l5"}, {"l6"}};
+    // The readings of each tick; tick t belongs to file t / secondsPerFile.
+    const QList<QVector<int>> ticks = {{1}, {2, 3}, {}, {4}, {5}, {6}};
     const int faultFrom = 1;
     const int faultUntil = 4;
     const QString away = work.filePath(QStringLiteral("away"));
     for (int t = 0; t < ticks.size(); ++t) {
         if (t == faultFrom) {
-            QTRY_COMPARE(contents(series(0)), QByteArray("l1\n"));
+            QTRY_COMPARE(contents(series(0)), linesText({1}));
             switch (fault) {
             case Fault::MovedAway:
                 QVERIFY(QDir().rename(folder, away));
@@ -481,7 +517,7 @@ void TestTimedSaveSession::folderVanishesAndComesBack()
                 break;
             }
         }
-        session.addLines(ticks[t]);
+        session.addReadings(readingsOf(ticks[t]));
         session.tick(secondsPerFile);
         if (t >= faultFrom && t < faultUntil) // a second without readings fails too
             QTRY_COMPARE(warnings.size(), t - faultFrom + 1);
@@ -501,7 +537,7 @@ void TestTimedSaveSession::folderVanishesAndComesBack()
     names.sort();
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), names);
     QCOMPARE(warnings, QVector<QString>(faultUntil - faultFrom, pathWarning).toList());
-    // Every line handed over is accounted for: written, none dropped.
+    // Every reading handed over is accounted for: written, none dropped.
     QTRY_COMPARE(session.linesWithWriter(), qint64(0));
 }
 
