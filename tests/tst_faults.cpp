@@ -216,9 +216,11 @@ void TestFaults::init()
 void TestFaults::cleanup()
 {
     delete window;
+    delete context;
     delete boxes;
     delete sim;
     window = nullptr;
+    context = nullptr;
     boxes = nullptr;
     sim = nullptr;
 }
