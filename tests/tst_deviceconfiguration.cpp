@@ -16,21 +16,6 @@
 
 #include <iterator>
 
-namespace {
-
-// "key=value;key=value"
-QMap<QString, QString> pairs(const QString &text)
-{
-    QMap<QString, QString> map;
-    for (const QString &item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = item.indexOf(QLatin1Char('='));
-        map.insert(item.left(eq), item.mid(eq + 1));
-    }
-    return map;
-}
-
-} // namespace
-
 // The window against the simulated sensor over a pseudo-terminal: buttons, the bytes on the
 // line, the sensor's answer, and what the operator sees.
 class TestDeviceConfiguration : public QObject

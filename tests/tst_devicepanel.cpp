@@ -21,17 +21,6 @@ const QString beyond = QStringLiteral("输入值超过阈值 [ 20500 ]");
 const QString maOrder = QStringLiteral("最小值大于当前最大值");
 const QString switchOrder = QStringLiteral("最大值小于当前最小值");
 
-// "key=value;key=value"
-QMap<QString, QString> pairs(const QString &text)
-{
-    QMap<QString, QString> map;
-    for (const QString &item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = item.indexOf(QLatin1Char('='));
-        map.insert(item.left(eq), item.mid(eq + 1));
-    }
-    return map;
-}
-
 } // namespace
 
 // The device panel on real widgets shaped like the form's: what a button sends or warns, and

@@ -111,3 +111,13 @@ DeviceFormState deviceFormState(const QWidget &form)
 {
     return deviceFormState(deviceControlsOf(form));
 }
+
+QMap<QString, QString> pairs(const QString &text)
+{
+    QMap<QString, QString> map;
+    for (const QString &item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        map.insert(item.left(eq), item.mid(eq + 1));
+    }
+    return map;
+}

@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// "key=value;key=value" as a map, for the tables of the device suites.
+QMap<QString, QString> pairs(const QString &text);
+
 // The device part's controls of a form (the main window, or the widgets below), found by their
 // object names on the form.
 DevicePanel::Controls deviceControlsOf(const QWidget &form);
