@@ -367,7 +367,7 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     </message>
     <message>
         <source>自动保存路径</source>
-        <translation>Timed save folder</translation>
+        <translation>Auto-save folder</translation>
     </message>
     <message>
         <source>自动保存</source>
@@ -375,7 +375,7 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     </message>
     <message>
         <source>手动保存路径</source>
-        <translation>Save to file</translation>
+        <translation>Manual save file</translation>
     </message>
     <message>
         <source>保存</source>
