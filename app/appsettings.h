@@ -7,4 +7,6 @@ inline constexpr char fileName[] = "setting.ini";
 inline constexpr char baudRateKey[] = "globalSetting/baudRate";
 inline constexpr char autoSaveDirKey[] = "globalSetting/autoSaveDir";
 inline constexpr char manualFileSavePathKey[] = "globalSetting/manualFileSavePath";
+// "zh" or "en", read once at start before the window is built.
+inline constexpr char languageKey[] = "globalSetting/language";
 } // namespace appsettings

@@ -108,9 +108,9 @@ void LinkPanel::handleLinkResult(const QString &str, bool succeeded)
     }
     // The controls stay as they are: after a failed close the operator can close again.
     if (isOpenAnswer)
-        emit criticalDue(QStringLiteral("告警"), QStringLiteral("通信端口打开失败！"));
+        emit criticalDue(tr("告警"), tr("通信端口打开失败！"));
     else
-        emit criticalDue(QStringLiteral("警告"), QStringLiteral("通信端口关闭失败！"));
+        emit criticalDue(tr("警告"), tr("通信端口关闭失败！"));
     setOpen(false);
 }
 
@@ -120,7 +120,7 @@ void LinkPanel::handleLinkLost()
     arrangeControls(false);
     emit lost();
     setOpen(false);
-    emit warningDue(QStringLiteral("警告"), QStringLiteral("串口连接已断开，请检查设备后重新连接"));
+    emit warningDue(tr("警告"), tr("串口连接已断开，请检查设备后重新连接"));
 }
 
 void LinkPanel::arrangeControls(bool open)

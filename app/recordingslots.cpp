@@ -26,7 +26,7 @@ void storeSetting(const char *key, const QString &value)
 void Widget::on_setManualFileBtn_clicked()
 {
     const QString current = ui->manualFilePath->text();
-    const QString start = current.isEmpty() ? QStringLiteral("./未命名.txt") : current;
+    const QString start = current.isEmpty() ? tr("./未命名.txt") : current;
     const QString fileName =
         QFileDialog::getSaveFileName(this, tr("保存文件名"), start, tr("TXT (*.txt)"));
     if (fileName.isEmpty())
@@ -39,15 +39,13 @@ void Widget::on_saveBtn_clicked()
 {
     const QString chosen = ui->manualFilePath->text();
     if (chosen.isEmpty()) {
-        QMessageBox::warning(nullptr, QStringLiteral("提示"),
-                             QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
+        QMessageBox::warning(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
         return;
     }
     const QString fileName = savenaming::manualSaveFileName(chosen);
     // The history gives up its readings only once they are safely in the file.
     if (!saveHistoryLog(fileName, ui->resultHistory->log())) {
-        QMessageBox::warning(nullptr, QStringLiteral("提示"),
-                             QStringLiteral("文件保存失败，请检查路径"), QMessageBox::Ok);
+        QMessageBox::warning(nullptr, tr("提示"), tr("文件保存失败，请检查路径"), QMessageBox::Ok);
         return;
     }
     ui->resultHistory->clear();
@@ -59,8 +57,8 @@ void Widget::on_setSaveDirBtn_clicked()
 {
     const QString current = ui->saveHistPath->text();
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("请选择保存文件夹路径."),
-        current.isEmpty() ? QStringLiteral("./") : current, QFileDialog::ShowDirsOnly);
+        this, tr("请选择保存文件夹路径."), current.isEmpty() ? QStringLiteral("./") : current,
+        QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     ui->saveHistPath->setText(folder);
@@ -76,8 +74,7 @@ void Widget::on_TimingSaveBox_stateChanged(int arg1)
     }
     if (timedSave->start(ui->saveTimerSet->value()))
         return;
-    QMessageBox::information(nullptr, QStringLiteral("提示"),
-                             QStringLiteral("请先设置文件保存路径"), QMessageBox::Ok);
+    QMessageBox::information(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
     // Unticked once the click that ticked it has been handled: within the click the box would
     // change without announcing it, and then take the next tick for no change.
     QMetaObject::invokeMethod(
@@ -101,6 +98,6 @@ void Widget::showTimedSaveWarning(const QString &text)
 {
     // The box's own event loop takes in further failures; the session counts them.
     if (!isShutDown)
-        QMessageBox::warning(nullptr, QStringLiteral("提示"), text, QMessageBox::Ok);
+        QMessageBox::warning(nullptr, tr("提示"), text, QMessageBox::Ok);
     timedSave->warningClosed();
 }

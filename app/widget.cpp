@@ -136,10 +136,9 @@ void Widget::connectObjects()
         if (*dropWarned || isShutDown)
             return;
         *dropWarned = true;
-        QMessageBox::warning(
-            this, QStringLiteral("警告"),
-            QStringLiteral("电脑处理速度跟不上数据速率，已丢弃 %1 个读数").arg(total),
-            QMessageBox::Ok, QMessageBox::NoButton);
+        QMessageBox::warning(this, tr("警告"),
+                             tr("电脑处理速度跟不上数据速率，已丢弃 %1 个读数").arg(total),
+                             QMessageBox::Ok, QMessageBox::NoButton);
     });
     connect(computerData, &ComputerData::dealedData_signal, this, &Widget::dealedDataSlot);
     connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
@@ -196,7 +195,7 @@ void Widget::connectObjects()
     connect(devicePanel, &DevicePanel::noticeDue, this, [this](const QString &text) {
         // An answer that comes in while the window shuts down confirms nothing to anyone.
         if (!isShutDown)
-            QMessageBox::information(nullptr, QStringLiteral("提示"), text);
+            QMessageBox::information(nullptr, tr("提示"), text);
     });
 }
 

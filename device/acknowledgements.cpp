@@ -2,6 +2,8 @@
 
 #include "framecodec.h"
 
+#include <QCoreApplication>
+
 namespace acknowledgements {
 
 namespace {
@@ -37,34 +39,62 @@ const QVector<Acknowledgement> &table()
 {
     // Within a code, "0000" comes first.
     static const QVector<Acknowledgement> rows = {
-        {"8D", nullptr, Effect::SerialNumberLabel, false, "序列号读取成功"},
-        {"8B", nullptr, Effect::None, false, "分频因子设置成功"},
-        {"9B", nullptr, Effect::DividerLabel, false, "分频因子读取成功"},
-        {"86", nullptr, Effect::None, false, "波特率设置成功"},
-        {"96", nullptr, Effect::VersionLabel, false, "软件版本号读取成功"},
-        {"B0", "0000", Effect::MAControls, false, "4-20mA关闭成功"},
-        {"B0", "0100", Effect::MAControls, true, "4-20mA打开成功"},
-        {"B1", "0000", Effect::None, false, "4-20mA与区间距离大小同向设置成功"},
-        {"B1", "0100", Effect::None, false, "4-20mA与区间距离大小反向设置成功"},
-        {"B2", nullptr, Effect::None, false, "4-20mA区间距离设置成功[ %1 ] - [ %2 ]CM"},
-        {"B3", nullptr, Effect::MAWindowLabels, false, "4-20mA区间距离读取成功[ %1 ] - [ %2 ]CM"},
-        {"8C", "0000", Effect::None, false, "红光指示关闭成功"},
-        {"8C", "0100", Effect::None, false, "红光指示打开成功"},
-        {"8C", "1400", Effect::None, false, "红光指示打开自动关闭成功"},
-        {"8A", "0000", Effect::None, false, "待机模式设置成功"},
-        {"8A", "0200", Effect::None, false, "工作模式设置成功"},
-        {"C0", "0000", Effect::PNPControls, false, "PNP关闭成功"},
-        {"C0", "0100", Effect::PNPControls, true, "PNP打开成功"},
-        {"C1", "0000", Effect::None, false, "PNP输出与设置区间同向设置成功"},
-        {"C1", "0100", Effect::None, false, "PNP输出与设置区间反向设置成功"},
-        {"C2", nullptr, Effect::None, false, "PNP区间距离设置成功[ %1 ] - [ %2 ]CM"},
-        {"C3", nullptr, Effect::PNPWindowLabels, false, "PNP区间距离读取成功[ %1 ] - [ %2 ]CM"},
-        {"D0", "0000", Effect::NPNControls, false, "NPN关闭成功"},
-        {"D0", "0100", Effect::NPNControls, true, "NPN打开成功"},
-        {"D1", "0000", Effect::None, false, "NPN输出与设置区间同向设置成功"},
-        {"D1", "0100", Effect::None, false, "NPN输出与设置区间反向设置成功"},
-        {"D2", nullptr, Effect::None, false, "NPN区间距离设置成功[ %1 ] - [ %2 ]CM"},
-        {"D3", nullptr, Effect::NPNWindowLabels, false, "NPN区间距离读取成功[ %1 ] - [ %2 ]CM"},
+        {"8D", nullptr, Effect::SerialNumberLabel, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "序列号读取成功")},
+        {"8B", nullptr, Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "分频因子设置成功")},
+        {"9B", nullptr, Effect::DividerLabel, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "分频因子读取成功")},
+        {"86", nullptr, Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "波特率设置成功")},
+        {"96", nullptr, Effect::VersionLabel, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "软件版本号读取成功")},
+        {"B0", "0000", Effect::MAControls, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "4-20mA关闭成功")},
+        {"B0", "0100", Effect::MAControls, true,
+         QT_TRANSLATE_NOOP("acknowledgements", "4-20mA打开成功")},
+        {"B1", "0000", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "4-20mA与区间距离大小同向设置成功")},
+        {"B1", "0100", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "4-20mA与区间距离大小反向设置成功")},
+        {"B2", nullptr, Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "4-20mA区间距离设置成功[ %1 ] - [ %2 ]CM")},
+        {"B3", nullptr, Effect::MAWindowLabels, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "4-20mA区间距离读取成功[ %1 ] - [ %2 ]CM")},
+        {"8C", "0000", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "红光指示关闭成功")},
+        {"8C", "0100", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "红光指示打开成功")},
+        {"8C", "1400", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "红光指示打开自动关闭成功")},
+        {"8A", "0000", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "待机模式设置成功")},
+        {"8A", "0200", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "工作模式设置成功")},
+        {"C0", "0000", Effect::PNPControls, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "PNP关闭成功")},
+        {"C0", "0100", Effect::PNPControls, true,
+         QT_TRANSLATE_NOOP("acknowledgements", "PNP打开成功")},
+        {"C1", "0000", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "PNP输出与设置区间同向设置成功")},
+        {"C1", "0100", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "PNP输出与设置区间反向设置成功")},
+        {"C2", nullptr, Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "PNP区间距离设置成功[ %1 ] - [ %2 ]CM")},
+        {"C3", nullptr, Effect::PNPWindowLabels, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "PNP区间距离读取成功[ %1 ] - [ %2 ]CM")},
+        {"D0", "0000", Effect::NPNControls, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "NPN关闭成功")},
+        {"D0", "0100", Effect::NPNControls, true,
+         QT_TRANSLATE_NOOP("acknowledgements", "NPN打开成功")},
+        {"D1", "0000", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "NPN输出与设置区间同向设置成功")},
+        {"D1", "0100", Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "NPN输出与设置区间反向设置成功")},
+        {"D2", nullptr, Effect::None, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "NPN区间距离设置成功[ %1 ] - [ %2 ]CM")},
+        {"D3", nullptr, Effect::NPNWindowLabels, false,
+         QT_TRANSLATE_NOOP("acknowledgements", "NPN区间距离读取成功[ %1 ] - [ %2 ]CM")},
     };
     return rows;
 }
@@ -102,8 +132,9 @@ QString versionText(const QString &data)
 
 QString message(const Acknowledgement &ack, const QString &data)
 {
-    const QString text = QString::fromUtf8(ack.message);
-    if (ack.state || !text.contains(QLatin1String("%1")))
+    const QString text = QCoreApplication::translate("acknowledgements", ack.message);
+    // Whether the words go in is the row's own matter, not its translation's.
+    if (ack.state || !QString::fromUtf8(ack.message).contains(QLatin1String("%1")))
         return text;
     return text.arg(firstWord(data)).arg(secondWord(data));
 }

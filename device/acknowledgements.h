@@ -25,8 +25,8 @@ struct Acknowledgement
     const char *code;  // two upper-case hex digits
     const char *state; // the whole payload must equal this; nullptr: the payload carries words
     Effect effect;
-    bool on; // the controls effects only
-    const char *message;
+    bool on;             // the controls effects only
+    const char *message; // source text, translated in the context "acknowledgements"
 };
 
 const QVector<Acknowledgement> &table();
@@ -43,7 +43,8 @@ int secondWord(const QString &data);
 QString serialNumberText(int number);
 QString versionText(const QString &data);
 
-// The row's message, with %1 and %2 filled from the payload's words where it has them.
+// The row's message in the installed language, with %1 and %2 filled from the payload's words
+// where it has them.
 QString message(const Acknowledgement &ack, const QString &data);
 
 } // namespace acknowledgements

@@ -1,5 +1,7 @@
 #include "devicecommands.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <utility>
 
@@ -54,9 +56,9 @@ QString upperWord(int value)
     return upperByte(value) + upperByte(value >> 8);
 }
 
-Warning inputError(const char *text)
+Warning inputError(const QString &text)
 {
-    return {QStringLiteral("输入错误"), QString::fromUtf8(text)};
+    return {QCoreApplication::translate("devicecommands", "输入错误"), text};
 }
 
 Prepared prepareWindow(const Command &command, const Input &input, int zoomLimit)
@@ -64,14 +66,16 @@ Prepared prepareWindow(const Command &command, const Input &input, int zoomLimit
     const int min = boxValue(input.minText);
     const int max = boxValue(input.maxText);
     if (max > zoomLimit || min > zoomLimit) {
-        Warning warning = inputError("输入值超过阈值 [ %1 ]");
-        warning.text = warning.text.arg(zoomLimit);
-        return {warning, {}};
+        return {inputError(QCoreApplication::translate("devicecommands", "输入值超过阈值 [ %1 ]")
+                               .arg(zoomLimit)),
+                {}};
     }
     if (min >= max)
-        return {inputError(command.output == Output::MA ? "最小值大于当前最大值"
-                                                        : "最大值小于当前最小值"),
-                {}};
+        return {
+            inputError(command.output == Output::MA
+                           ? QCoreApplication::translate("devicecommands", "最小值大于当前最大值")
+                           : QCoreApplication::translate("devicecommands", "最大值小于当前最小值")),
+            {}};
     return {std::nullopt, head(command) + wordBytes(min) + QLatin1Char(' ') + wordBytes(max)};
 }
 
@@ -157,8 +161,9 @@ Prepared prepare(const Command &command, const Input &input, int zoomLimit)
     }
     case Payload::Divider:
         if (input.divider < dividerMin || input.divider > dividerMax)
-            return {Warning{QStringLiteral("警告"),
-                            QStringLiteral("分频因子超过阈值,可设置范围:[ 199 - 49999 ]")},
+            return {Warning{QCoreApplication::translate("devicecommands", "警告"),
+                            QCoreApplication::translate(
+                                "devicecommands", "分频因子超过阈值,可设置范围:[ 199 - 49999 ]")},
                     {}};
         return {std::nullopt, head(command) + wordBytes(input.divider)};
     case Payload::Window:

@@ -36,7 +36,7 @@ void DevicePanel::run(const QString &control)
         return;
     if (!linkOpen) {
         if (command->warnsWhenLinkClosed)
-            emit warningDue(QStringLiteral("警告"), QStringLiteral("设备未连接"));
+            emit warningDue(tr("警告"), tr("设备未连接"));
         return;
     }
 

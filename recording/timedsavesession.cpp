@@ -101,9 +101,12 @@ void TimedSaveSession::warningClosed()
 
 void TimedSaveSession::warn()
 {
-    QString text = QStringLiteral("定时保存时路径存在问题，请检查路径！");
-    if (lostLines > 0)
-        text += QStringLiteral("\n待写入的数据过多，已丢失最早的 %1 行").arg(lostLines);
+    // One whole text with the count in it, so that a translation may order and inflect it.
+    const QString text =
+        lostLines > 0
+            ? tr("定时保存时路径存在问题，请检查路径！\n待写入的数据过多，已丢失最早的 %n 行",
+                 nullptr, lostLines)
+            : tr("定时保存时路径存在问题，请检查路径！");
     lostLines = 0;
     warningOpen = true;
     // The window may hold its box open from within this call, and report it closed before it

@@ -40,7 +40,7 @@ PlotWidget::~PlotWidget()
 void PlotWidget::setupChart()
 {
     lineSeries[seriesKey] = new QLineSeries();
-    lineSeries[seriesKey]->setName(QStringLiteral("数据点"));
+    lineSeries[seriesKey]->setName(tr("数据点"));
 
     // The view is built around the chart: a view built without one makes a default chart of its
     // own, which setChart() would then leave behind.
@@ -110,9 +110,8 @@ void PlotWidget::clearPoints()
 
 void PlotWidget::on_savePlotBtn_clicked()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("截图"),
-                                                      plotimagename::startDirectory(lastSavedImage),
-                                                      tr("Image Files (*.png)"));
+    const QString name = QFileDialog::getSaveFileName(
+        this, tr("截图"), plotimagename::startDirectory(lastSavedImage), tr("Image Files (*.png)"));
     if (name.isEmpty())
         return;
     savePlotImage(name);
@@ -123,8 +122,7 @@ bool PlotWidget::savePlotImage(const QString &name)
     const QString fileName = plotimagename::withPngSuffix(name);
     const QPixmap image = chartViews[viewKey]->grab();
     if (!image.save(fileName, "PNG")) {
-        QMessageBox::warning(this, QStringLiteral("提示"),
-                             QStringLiteral("图片保存失败，请检查路径"));
+        QMessageBox::warning(this, tr("提示"), tr("图片保存失败，请检查路径"));
         return false;
     }
     lastSavedImage = fileName;

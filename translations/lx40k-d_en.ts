@@ -1,0 +1,591 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>DevicePanel</name>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>设备未连接</source>
+        <translation>The device is not connected</translation>
+    </message>
+</context>
+<context>
+    <name>LinkPanel</name>
+    <message>
+        <source>告警</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>通信端口打开失败！</source>
+        <translation>Could not open the port!</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>通信端口关闭失败！</source>
+        <translation>Could not close the port!</translation>
+    </message>
+    <message>
+        <source>串口连接已断开，请检查设备后重新连接</source>
+        <translation>The serial link was lost. Check the device and connect again.</translation>
+    </message>
+</context>
+<context>
+    <name>PlotWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>截图</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>数据点</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png)</source>
+        <translation>Image files (*.png)</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>图片保存失败，请检查路径</source>
+        <translation>Could not save the image. Check the path.</translation>
+    </message>
+</context>
+<context>
+    <name>TimedSaveSession</name>
+    <message numerus="yes">
+        <source>定时保存时路径存在问题，请检查路径！
+待写入的数据过多，已丢失最早的 %n 行</source>
+        <translation>
+            <numerusform>Timed saving cannot write to its folder. Check the path!
+Too much data was waiting to be written: the oldest line was lost.</numerusform>
+            <numerusform>Timed saving cannot write to its folder. Check the path!
+Too much data was waiting to be written: the oldest %n lines were lost.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>定时保存时路径存在问题，请检查路径！</source>
+        <translation>Timed saving cannot write to its folder. Check the path!</translation>
+    </message>
+</context>
+<context>
+    <name>Widget</name>
+    <message>
+        <source>LX40K-D</source>
+        <translation>LX40K-D</translation>
+    </message>
+    <message>
+        <source>基本设置</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>串口号：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>230400</source>
+        <translation>230400</translation>
+    </message>
+    <message>
+        <source>256000</source>
+        <translation>256000</translation>
+    </message>
+    <message>
+        <source>460800</source>
+        <translation>460800</translation>
+    </message>
+    <message>
+        <source>921600</source>
+        <translation>921600</translation>
+    </message>
+    <message>
+        <source>数据位：</source>
+        <translation>Data bits:</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>停止位：</source>
+        <translation>Stop bits:</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>校验位：</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>串口检测</source>
+        <translation>Scan ports</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>设置波特率</source>
+        <translation>Set baud rate</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;可设置范围:[199,49999]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;Range: [199,49999]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;分频因子可设置范围:[999,49999]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;Divider range: [999,49999]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>设置分频因子</source>
+        <translation>Set divider</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>获取分频因子</source>
+        <translation>Read divider</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>软件版本号</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <source>结果显示</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>当前距离(cm)</source>
+        <translation>Distance (cm)</translation>
+    </message>
+    <message>
+        <source>0.00</source>
+        <translation>0.00</translation>
+    </message>
+    <message>
+        <source>近1000次结果均值(cm)</source>
+        <translation>Mean of last 1000 (cm)</translation>
+    </message>
+    <message>
+        <source>近1000次结果标准差：</source>
+        <translation>Std. dev. of last 1000:</translation>
+    </message>
+    <message>
+        <source>输出设置</source>
+        <translation>Outputs</translation>
+    </message>
+    <message>
+        <source>4-20mA输出设置</source>
+        <translation>4-20mA output</translation>
+    </message>
+    <message>
+        <source>4-20mA输出打开</source>
+        <translation>4-20mA on</translation>
+    </message>
+    <message>
+        <source>4-20mA输出关闭</source>
+        <translation>4-20mA off</translation>
+    </message>
+    <message>
+        <source>距离区间同向</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>距离区间反向</source>
+        <translation>Inverted</translation>
+    </message>
+    <message>
+        <source>设置距离区间CM</source>
+        <translation>Set window (cm)</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;可设置范围:[0,20500]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;Range: [0,20500]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>距离区间读取CM</source>
+        <translation>Read window (cm)</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>PNP输出设置</source>
+        <translation>PNP output</translation>
+    </message>
+    <message>
+        <source>PNP输出打开</source>
+        <translation>PNP on</translation>
+    </message>
+    <message>
+        <source>PNP输出关闭</source>
+        <translation>PNP off</translation>
+    </message>
+    <message>
+        <source>NPN输出设置</source>
+        <translation>NPN output</translation>
+    </message>
+    <message>
+        <source>NPN输出打开</source>
+        <translation>NPN on</translation>
+    </message>
+    <message>
+        <source>NPN输出关闭</source>
+        <translation>NPN off</translation>
+    </message>
+    <message>
+        <source>结果记录</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>已记录数据:</source>
+        <translation>Readings:</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>DPS:</source>
+        <translation>DPS:</translation>
+    </message>
+    <message>
+        <source> 时间 | 测量距离 | </source>
+        <translation> Time | Distance | </translation>
+    </message>
+    <message>
+        <source>自动保存间隔时间</source>
+        <translation>Seconds per file</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;可设置范围:[1,600]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#008000;&quot;&gt;Range: [1,600]&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>自动保存路径</source>
+        <translation>Auto-save folder</translation>
+    </message>
+    <message>
+        <source>自动保存</source>
+        <translation>Save automatically</translation>
+    </message>
+    <message>
+        <source>手动保存路径</source>
+        <translation>Manual save file</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>设备控制</source>
+        <translation>Device control</translation>
+    </message>
+    <message>
+        <source>待机模式</source>
+        <translation>Standby</translation>
+    </message>
+    <message>
+        <source>工作模式</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>红光指示打开</source>
+        <translation>Red light on</translation>
+    </message>
+    <message>
+        <source>红光指示关闭</source>
+        <translation>Red light off</translation>
+    </message>
+    <message>
+        <source>红光指示打开(自动关闭)</source>
+        <translation>Red light on (auto off)</translation>
+    </message>
+    <message>
+        <source>画图</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>./未命名.txt</source>
+        <translation>./untitled.txt</translation>
+    </message>
+    <message>
+        <source>保存文件名</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>TXT (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请先设置文件保存路径</source>
+        <translation>Choose where to save first.</translation>
+    </message>
+    <message>
+        <source>文件保存失败，请检查路径</source>
+        <translation>Could not save the file. Check the path.</translation>
+    </message>
+    <message>
+        <source>请选择保存文件夹路径.</source>
+        <translation>Choose the folder to save in</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>电脑处理速度跟不上数据速率，已丢弃 %1 个读数</source>
+        <translation>The computer cannot keep up with the data rate. Readings dropped: %1</translation>
+    </message>
+</context>
+<context>
+    <name>acknowledgements</name>
+    <message>
+        <source>序列号读取成功</source>
+        <translation>Serial number read</translation>
+    </message>
+    <message>
+        <source>分频因子设置成功</source>
+        <translation>Divider set</translation>
+    </message>
+    <message>
+        <source>分频因子读取成功</source>
+        <translation>Divider read</translation>
+    </message>
+    <message>
+        <source>波特率设置成功</source>
+        <translation>Baud rate set</translation>
+    </message>
+    <message>
+        <source>软件版本号读取成功</source>
+        <translation>Software version read</translation>
+    </message>
+    <message>
+        <source>4-20mA关闭成功</source>
+        <translation>4-20mA switched off</translation>
+    </message>
+    <message>
+        <source>4-20mA打开成功</source>
+        <translation>4-20mA switched on</translation>
+    </message>
+    <message>
+        <source>4-20mA与区间距离大小同向设置成功</source>
+        <translation>4-20mA set to normal</translation>
+    </message>
+    <message>
+        <source>4-20mA与区间距离大小反向设置成功</source>
+        <translation>4-20mA set to inverted</translation>
+    </message>
+    <message>
+        <source>4-20mA区间距离设置成功[ %1 ] - [ %2 ]CM</source>
+        <translation>4-20mA window set: [ %1 ] - [ %2 ] cm</translation>
+    </message>
+    <message>
+        <source>4-20mA区间距离读取成功[ %1 ] - [ %2 ]CM</source>
+        <translation>4-20mA window read: [ %1 ] - [ %2 ] cm</translation>
+    </message>
+    <message>
+        <source>红光指示关闭成功</source>
+        <translation>Red light off</translation>
+    </message>
+    <message>
+        <source>红光指示打开成功</source>
+        <translation>Red light on</translation>
+    </message>
+    <message>
+        <source>红光指示打开自动关闭成功</source>
+        <translation>Red light on (turns off by itself)</translation>
+    </message>
+    <message>
+        <source>待机模式设置成功</source>
+        <translation>Standby mode set</translation>
+    </message>
+    <message>
+        <source>工作模式设置成功</source>
+        <translation>Measuring mode set</translation>
+    </message>
+    <message>
+        <source>PNP关闭成功</source>
+        <translation>PNP switched off</translation>
+    </message>
+    <message>
+        <source>PNP打开成功</source>
+        <translation>PNP switched on</translation>
+    </message>
+    <message>
+        <source>PNP输出与设置区间同向设置成功</source>
+        <translation>PNP set to normal</translation>
+    </message>
+    <message>
+        <source>PNP输出与设置区间反向设置成功</source>
+        <translation>PNP set to inverted</translation>
+    </message>
+    <message>
+        <source>PNP区间距离设置成功[ %1 ] - [ %2 ]CM</source>
+        <translation>PNP window set: [ %1 ] - [ %2 ] cm</translation>
+    </message>
+    <message>
+        <source>PNP区间距离读取成功[ %1 ] - [ %2 ]CM</source>
+        <translation>PNP window read: [ %1 ] - [ %2 ] cm</translation>
+    </message>
+    <message>
+        <source>NPN关闭成功</source>
+        <translation>NPN switched off</translation>
+    </message>
+    <message>
+        <source>NPN打开成功</source>
+        <translation>NPN switched on</translation>
+    </message>
+    <message>
+        <source>NPN输出与设置区间同向设置成功</source>
+        <translation>NPN set to normal</translation>
+    </message>
+    <message>
+        <source>NPN输出与设置区间反向设置成功</source>
+        <translation>NPN set to inverted</translation>
+    </message>
+    <message>
+        <source>NPN区间距离设置成功[ %1 ] - [ %2 ]CM</source>
+        <translation>NPN window set: [ %1 ] - [ %2 ] cm</translation>
+    </message>
+    <message>
+        <source>NPN区间距离读取成功[ %1 ] - [ %2 ]CM</source>
+        <translation>NPN window read: [ %1 ] - [ %2 ] cm</translation>
+    </message>
+</context>
+<context>
+    <name>devicecommands</name>
+    <message>
+        <source>输入错误</source>
+        <translation>Invalid input</translation>
+    </message>
+    <message>
+        <source>输入值超过阈值 [ %1 ]</source>
+        <translation>Value above the limit [ %1 ]</translation>
+    </message>
+    <message>
+        <source>最小值大于当前最大值</source>
+        <translation>Min is greater than the current max</translation>
+    </message>
+    <message>
+        <source>最大值小于当前最小值</source>
+        <translation>Max is less than the current min</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>分频因子超过阈值,可设置范围:[ 199 - 49999 ]</source>
+        <translation>Divider out of range, allowed: [ 199 - 49999 ]</translation>
+    </message>
+</context>
+</TS>
