@@ -7,4 +7,5 @@ inline constexpr char fileName[] = "setting.ini";
 inline constexpr char baudRateKey[] = "globalSetting/baudRate";
 inline constexpr char autoSaveDirKey[] = "globalSetting/autoSaveDir";
 inline constexpr char manualFileSavePathKey[] = "globalSetting/manualFileSavePath";
+inline constexpr char autoReconnectKey[] = "globalSetting/autoReconnect";
 } // namespace appsettings
