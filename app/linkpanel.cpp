@@ -163,8 +163,8 @@ void LinkPanel::handleLinkLost()
     reconnect.linkLost(linkLine);
     const bool retrying = reconnect.isRetrying();
     arrangeControls(retrying);
-    if (retrying)
-        controls.reconnectStatus->setText(tr("正在重连…"));
+    // An earlier reconnection's marker goes: the link is down again.
+    controls.reconnectStatus->setText(retrying ? tr("正在重连…") : QString());
     emit lost();
     setOpen(false);
     emit warningDue(QStringLiteral("警告"), QStringLiteral("串口连接已断开，请检查设备后重新连接"));

@@ -531,6 +531,9 @@ void TestLinkPanel::retries_data()
     QTest::newRow("lost again after the reconnection")
         << "tick open+ lost retry open+ lost retry open+"
         << lostTold + backTold + lostTold + backTold << true << "back";
+    QTest::newRow("the marker goes with the next loss")
+        << "tick open+ lost retry open+ untick lost" << lostTold + backTold + lostTold << false
+        << QString();
 }
 
 // Retries ask for the port and line that were opened, by name: a rescan may since have chosen

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "widget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <numeric>
 
@@ -217,6 +219,20 @@ void TestReconnect::everyTrialReconnects()
         QVERIFY(showsOpen());
         if (!boxLeftOpen)
             return;
+        // The catcher waits here; a box shown over this one is answered and counted meanwhile.
+        const QWidgetList shownAlready = QApplication::topLevelWidgets();
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            const QWidgetList widgets = QApplication::topLevelWidgets();
+            for (QWidget *widget : widgets) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible() && !shownAlready.contains(box)) {
+                    boxes->boxes.append({box->windowTitle(), box->text(), box->icon(), true});
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        answerer.start(5);
         QTRY_VERIFY_WITH_TIMEOUT(reconnectedText.match(status()).hasMatch(), 5000);
         // The readings go on before the operator is back.
         QTRY_VERIFY(counted() > receivedAtLoss);
