@@ -42,8 +42,8 @@ public:
     void cancel();
     Answer takeOpenAnswer(bool succeeded);
 
-    // Whole seconds from the loss to the last reconnection.
-    qint64 gapSeconds() const { return gapMs / 1000; }
+    // Seconds from the loss to the last reconnection, to the nearest.
+    qint64 gapSeconds() const { return (gapMs + 500) / 1000; }
 
 signals:
     void retryDue(LinkSettings line);

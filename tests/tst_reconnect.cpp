@@ -76,6 +76,7 @@ private slots:
 
     void everyTrialReconnects_data();
     void everyTrialReconnects();
+    void lostAgainWhileTheBoxIsOpen();
     void operatorStopsTheRetries_data();
     void operatorStopsTheRetries();
 
@@ -102,6 +103,9 @@ private:
                !window->findChild<QComboBox *>("serialPortInfoListBox")->isEnabled();
     }
     void openLink(const QString &port);
+    // While a box is left open, the catcher waits in it: a box shown over it is answered and
+    // counted by this timer instead.
+    void answerBoxesOnTop(QTimer &answerer);
 
     QTemporaryDir workDir;
     QString linkPath;
@@ -200,6 +204,22 @@ void TestReconnect::openLink(const QString &port)
     QTRY_VERIFY(button("closePortBtn")->isEnabled());
 }
 
+void TestReconnect::answerBoxesOnTop(QTimer &answerer)
+{
+    const QWidgetList shownAlready = QApplication::topLevelWidgets();
+    connect(&answerer, &QTimer::timeout, this, [this, shownAlready] {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        for (QWidget *widget : widgets) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible() && !shownAlready.contains(box)) {
+                boxes->boxes.append({box->windowTitle(), box->text(), box->icon(), true});
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    answerer.start(5);
+}
+
 void TestReconnect::everyTrialReconnects_data()
 {
     // Half the trials leave the lost-link box open until the link is back (the operator is away:
@@ -219,20 +239,8 @@ void TestReconnect::everyTrialReconnects()
         QVERIFY(showsOpen());
         if (!boxLeftOpen)
             return;
-        // The catcher waits here; a box shown over this one is answered and counted meanwhile.
-        const QWidgetList shownAlready = QApplication::topLevelWidgets();
         QTimer answerer;
-        connect(&answerer, &QTimer::timeout, [&] {
-            const QWidgetList widgets = QApplication::topLevelWidgets();
-            for (QWidget *widget : widgets) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (box && box->isVisible() && !shownAlready.contains(box)) {
-                    boxes->boxes.append({box->windowTitle(), box->text(), box->icon(), true});
-                    box->done(QMessageBox::Ok);
-                }
-            }
-        });
-        answerer.start(5);
+        answerBoxesOnTop(answerer);
         QTRY_VERIFY_WITH_TIMEOUT(reconnectedText.match(status()).hasMatch(), 5000);
         // The readings go on before the operator is back.
         QTRY_VERIFY(counted() > receivedAtLoss);
@@ -269,6 +277,27 @@ void TestReconnect::everyTrialReconnects()
     COMPARE_READINGS(history(), expected);
     QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder).size(), expected.size(), 5000);
     COMPARE_READINGS(savedReadings(saveFolder), expected);
+    QVERIFY(showsOpen());
+    QCOMPARE(boxes->boxes.size(), 1);
+}
+
+// The device goes and comes back once more while the first box waits for the operator: the
+// second loss retries as well, and shows no second box.
+void TestReconnect::lostAgainWhileTheBoxIsOpen()
+{
+    bool backTwice = false;
+    boxes->onShown = [&](const MessageBoxCatcher::Box &) {
+        QTimer answerer;
+        answerBoxesOnTop(answerer);
+        QTRY_VERIFY_WITH_TIMEOUT(reconnectedText.match(status()).hasMatch(), 5000);
+        sim->vanish();
+        QTRY_COMPARE(status(), QStringLiteral("正在重连…"));
+        QTRY_VERIFY_WITH_TIMEOUT(reconnectedText.match(status()).hasMatch(), 5000);
+        backTwice = true;
+    };
+    sim->setRate(500);
+    QVERIFY(boxes->waitForBoxes(1));
+    QTRY_VERIFY_WITH_TIMEOUT(backTwice, 12000);
     QVERIFY(showsOpen());
     QCOMPARE(boxes->boxes.size(), 1);
 }
