@@ -25,7 +25,7 @@ xdotool mousemove 183 66 click 1
 sleep 0.5
 xdotool key End Return
 sleep 0.3
-xdotool mousemove 64 251 click 1
+xdotool mousemove 64 282 click 1
 sleep 6
 import -window root -crop 1442x800+0+0 docs/screenshot.png
 echo "docs/screenshot.png written"
