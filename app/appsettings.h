@@ -9,4 +9,5 @@ inline constexpr char autoSaveDirKey[] = "globalSetting/autoSaveDir";
 inline constexpr char manualFileSavePathKey[] = "globalSetting/manualFileSavePath";
 // "zh" or "en", read once at start before the window is built.
 inline constexpr char languageKey[] = "globalSetting/language";
+inline constexpr char autoReconnectKey[] = "globalSetting/autoReconnect";
 } // namespace appsettings

@@ -2,12 +2,14 @@
 
 #include "appsettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSettings>
+#include <QTime>
 
 namespace {
 Q_LOGGING_CATEGORY(lcPanel, "lx40k.panel")
@@ -21,6 +23,10 @@ LinkPanel::LinkPanel(const Controls &controls, QObject *parent)
     : QObject(parent), controls(controls)
 {
     arrangeControls(false);
+    reconnect.setEnabled(controls.autoReconnectBox->isChecked());
+    connect(controls.autoReconnectBox, &QCheckBox::toggled, this, &LinkPanel::setAutoReconnect);
+    connect(&reconnect, &ReconnectPolicy::retryDue, this,
+            [this](const LinkSettings &line) { emit linkRequested(line, true); });
 }
 
 void LinkPanel::applySettings()
@@ -46,6 +52,12 @@ void LinkPanel::applySettings()
         controls.saveHistPath->setText(settings.value(autoSaveDirKey).toString());
     else
         settings.setValue(autoSaveDirKey, QString());
+
+    const QString autoReconnectKey = QString::fromLatin1(appsettings::autoReconnectKey);
+    if (keys.contains(autoReconnectKey))
+        controls.autoReconnectBox->setChecked(settings.value(autoReconnectKey).toBool());
+    else
+        settings.setValue(autoReconnectKey, false);
 }
 
 void LinkPanel::scanPorts()
@@ -68,7 +80,10 @@ void LinkPanel::scanPorts()
 
 void LinkPanel::requestOpen()
 {
-    emit linkRequested(currentSettings(), true);
+    reconnect.cancel();
+    controls.reconnectStatus->clear();
+    requestedLine = currentSettings();
+    emit linkRequested(requestedLine, true);
     // Stored on every click, whether the open succeeds or not.
     QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
     settings.setValue(QString::fromLatin1(appsettings::baudRateKey),
@@ -77,6 +92,10 @@ void LinkPanel::requestOpen()
 
 void LinkPanel::requestClose()
 {
+    // The marker of a reconnection stays with what was recorded; that of retries goes with them.
+    if (reconnect.isRetrying())
+        controls.reconnectStatus->clear();
+    reconnect.cancel();
     emit linkRequested(currentSettings(), false);
 }
 
@@ -97,6 +116,29 @@ LinkSettings LinkPanel::currentSettings() const
 void LinkPanel::handleLinkResult(const QString &str, bool succeeded)
 {
     const bool isOpenAnswer = str == QLatin1String("open");
+    if (isOpenAnswer) {
+        switch (reconnect.takeOpenAnswer(succeeded)) {
+        case ReconnectPolicy::Answer::NotARetry:
+            if (succeeded)
+                linkLine = requestedLine;
+            break;
+        case ReconnectPolicy::Answer::Ignored:
+            return;
+        case ReconnectPolicy::Answer::Failed:
+            qCDebug(lcPanel).noquote()
+                << "<LinkPanel/reconnect> retry failed:" << linkLine.portName;
+            return;
+        case ReconnectPolicy::Answer::Reconnected:
+            // Marked here and not in the history: a history line would break the
+            // one-reading-a-line format of the saved files.
+            qCDebug(lcPanel).noquote() << "<LinkPanel/reconnect> reconnected:" << linkLine.portName
+                                       << "after" << reconnect.gapSeconds() << "s";
+            controls.reconnectStatus->setText(
+                tr("已重连 %1（中断 %n 秒）", nullptr, int(reconnect.gapSeconds()))
+                    .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+            break;
+        }
+    }
     if (succeeded) {
         arrangeControls(isOpenAnswer);
         if (isOpenAnswer)
@@ -116,8 +158,13 @@ void LinkPanel::handleLinkResult(const QString &str, bool succeeded)
 
 void LinkPanel::handleLinkLost()
 {
-    // The worker has closed the port already: the same arrangement as after a close.
-    arrangeControls(false);
+    // The worker has closed the port already: the same arrangement as after a close, unless
+    // retries begin. They begin before the box, which runs its own event loop.
+    reconnect.linkLost(linkLine);
+    const bool retrying = reconnect.isRetrying();
+    arrangeControls(retrying);
+    // An earlier reconnection's marker goes: the link is down again.
+    controls.reconnectStatus->setText(retrying ? tr("正在重连…") : QString());
     emit lost();
     setOpen(false);
     emit warningDue(tr("警告"), tr("串口连接已断开，请检查设备后重新连接"));
@@ -131,6 +178,18 @@ void LinkPanel::arrangeControls(bool open)
     for (QWidget *control : lineControls)
         control->setEnabled(!open);
     controls.closePortBtn->setEnabled(open);
+}
+
+void LinkPanel::setAutoReconnect(bool on)
+{
+    QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
+        .setValue(QString::fromLatin1(appsettings::autoReconnectKey), on);
+    const bool wasRetrying = reconnect.isRetrying();
+    reconnect.setEnabled(on);
+    if (wasRetrying && !on) {
+        arrangeControls(false);
+        controls.reconnectStatus->clear();
+    }
 }
 
 void LinkPanel::setOpen(bool open)

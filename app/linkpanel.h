@@ -1,10 +1,12 @@
 #pragma once
 
 #include "linkparameters.h"
+#include "reconnectpolicy.h"
 
 #include <QObject>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -30,24 +32,30 @@ public:
         // The saving locations, restored from setting.ini at start.
         QLabel *manualFilePath = nullptr;
         QLabel *saveHistPath = nullptr;
+        // Reconnect on its own after a loss, and what became of it.
+        QCheckBox *autoReconnectBox = nullptr;
+        QLabel *reconnectStatus = nullptr;
     };
 
     // Arranges the controls for a closed link.
     explicit LinkPanel(const Controls &controls, QObject *parent = nullptr);
 
-    // setting.ini in the working directory: the stored baud rate and locations go into their
-    // controls, and each missing key is written with its default.
+    // setting.ini in the working directory: the stored baud rate, locations and reconnect choice
+    // go into their controls, and each missing key is written with its default.
     void applySettings();
     // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS.
     void scanPorts();
     // Emit linkRequested with the current line parameters. Nothing changes before the worker
-    // answers; an open request stores the baud rate whatever the answer.
+    // answers; an open request stores the baud rate whatever the answer. Either stops the
+    // retries after a loss.
     void requestOpen();
     void requestClose();
 
     // The worker's answer to a request: str "open" answers an open, any other text a close.
     void handleLinkResult(const QString &str, bool succeeded);
-    // The worker found the port gone and has closed it.
+    // The worker found the port gone and has closed it. With 自动重连 ticked the panel asks every
+    // second to open the lost port again (linkRequested), showing the controls of an open link so
+    // that 断开 stops it; a retry that fails shows no box, one that succeeds is told as opened.
     void handleLinkLost();
 
     // The link state the device commands need (the window's isSerialOpen): true only after a
@@ -70,7 +78,12 @@ private:
     LinkSettings currentSettings() const;
     void arrangeControls(bool open);
     void setOpen(bool open);
+    void setAutoReconnect(bool on);
 
     const Controls controls;
     bool linkOpen = false;
+    // The line of the last open request, and of the link that open made.
+    LinkSettings requestedLine;
+    LinkSettings linkLine;
+    ReconnectPolicy reconnect;
 };

@@ -51,6 +51,8 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
     controls.closePortBtn = ui.closePortBtn;
     controls.manualFilePath = ui.manualFilePath;
     controls.saveHistPath = ui.saveHistPath;
+    controls.autoReconnectBox = ui.autoReconnectBox;
+    controls.reconnectStatus = ui.reconnectStatus;
     return controls;
 }
 
@@ -177,10 +179,16 @@ void Widget::connectObjects()
                     QMessageBox::critical(this, title, text, QMessageBox::Ok,
                                           QMessageBox::NoButton);
             });
+    // One lost-link box at a time: with 自动重连 the link may come back and go again while the
+    // first box waits for the operator, and the boxes would pile up.
+    const auto lostBoxOpen = std::make_shared<bool>(false);
     connect(linkPanel, &LinkPanel::warningDue, this,
-            [this](const QString &title, const QString &text) {
-                if (!isShutDown)
-                    QMessageBox::warning(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+            [this, lostBoxOpen](const QString &title, const QString &text) {
+                if (isShutDown || *lostBoxOpen)
+                    return;
+                *lostBoxOpen = true;
+                QMessageBox::warning(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+                *lostBoxOpen = false;
             });
 
     connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
@@ -229,6 +237,8 @@ void Widget::shutdown()
     if (isShutDown)
         return;
     isShutDown = true;
+    // No retry of a lost link reaches the worker from now on.
+    disconnect(linkPanel, &LinkPanel::linkRequested, this, nullptr);
     // The link stops first, and every reading it has delivered reaches the window before the
     // timed save writes its last lines. Each thread is asked to quit behind the events already
     // queued for its worker (a bare quit() could end the loop before those are delivered); the

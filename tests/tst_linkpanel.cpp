@@ -1,10 +1,12 @@
 #include "linkpanel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <QSignalSpy>
@@ -52,6 +54,8 @@ LinkPanel::Controls createLinkControls(QWidget *parent)
     controls.closePortBtn = new QPushButton(QStringLiteral("断开"), parent);
     controls.manualFilePath = new QLabel(parent);
     controls.saveHistPath = new QLabel(parent);
+    controls.autoReconnectBox = new QCheckBox(QStringLiteral("自动重连"), parent);
+    controls.reconnectStatus = new QLabel(parent);
     return controls;
 }
 
@@ -110,6 +114,8 @@ private slots:
     void requests();
     void answers_data();
     void answers();
+    void retries_data();
+    void retries();
 
 private:
     // The controls as the panel arranges them for a closed or an open link.
@@ -185,49 +191,57 @@ void TestLinkPanel::settingsAtStart_data()
 
     const QString noManual = QStringLiteral("manualFileSavePath=");
     const QString noAutoSave = QStringLiteral("autoSaveDir=");
+    const QString noReconnect = QStringLiteral("autoReconnect=false");
     const auto baud = [](const char *value) {
         return QStringLiteral("baudRate=") + QLatin1String(value);
     };
-    QTest::newRow("no file: every key written") << QByteArray() << "9600" << QString() << QString()
-                                                << QStringList{noAutoSave, baud("0"), noManual};
+    QTest::newRow("no file: every key written")
+        << QByteArray() << "9600" << QString() << QString()
+        << QStringList{noReconnect, noAutoSave, baud("0"), noManual};
     QTest::newRow("115200") << QByteArray("[globalSetting]\nbaudRate=3\n") << "115200" << QString()
-                            << QString() << QStringList{noAutoSave, baud("3"), noManual};
+                            << QString()
+                            << QStringList{noReconnect, noAutoSave, baud("3"), noManual};
     QTest::newRow("last rate") << QByteArray("[globalSetting]\nbaudRate=7\n") << "921600"
                                << QString() << QString()
-                               << QStringList{noAutoSave, baud("7"), noManual};
+                               << QStringList{noReconnect, noAutoSave, baud("7"), noManual};
     // A stored value is kept even when it cannot be used.
     QTest::newRow("non-numeric") << QByteArray("[globalSetting]\nbaudRate=fast\n") << "9600"
                                  << QString() << QString()
-                                 << QStringList{noAutoSave, baud("fast"), noManual};
+                                 << QStringList{noReconnect, noAutoSave, baud("fast"), noManual};
     QTest::newRow("negative") << QByteArray("[globalSetting]\nbaudRate=-2\n") << "9600" << QString()
-                              << QString() << QStringList{noAutoSave, baud("-2"), noManual};
+                              << QString()
+                              << QStringList{noReconnect, noAutoSave, baud("-2"), noManual};
     QTest::newRow("one past the end")
         << QByteArray("[globalSetting]\nbaudRate=8\n") << "9600" << QString() << QString()
-        << QStringList{noAutoSave, baud("8"), noManual};
+        << QStringList{noReconnect, noAutoSave, baud("8"), noManual};
     QTest::newRow("huge") << QByteArray("[globalSetting]\nbaudRate=4294967299\n") << "9600"
                           << QString() << QString()
-                          << QStringList{noAutoSave, baud("4294967299"), noManual};
+                          << QStringList{noReconnect, noAutoSave, baud("4294967299"), noManual};
     QTest::newRow("empty value") << QByteArray("[globalSetting]\nbaudRate=\n") << "9600"
                                  << QString() << QString()
-                                 << QStringList{noAutoSave, baud(""), noManual};
+                                 << QStringList{noReconnect, noAutoSave, baud(""), noManual};
     QTest::newRow("locations restored")
         << QByteArray("[globalSetting]\nbaudRate=1\nmanualFileSavePath=/data/run "
                       "1/hist.txt\nautoSaveDir=/data/auto\n")
         << "19200"
         << "/data/run 1/hist.txt"
         << "/data/auto"
-        << QStringList{"autoSaveDir=/data/auto", baud("1"),
+        << QStringList{noReconnect, "autoSaveDir=/data/auto", baud("1"),
                        "manualFileSavePath=/data/run 1/hist.txt"};
     QTest::newRow("one location, no rate")
         << QByteArray("[globalSetting]\nmanualFileSavePath=/data/hist.txt\n") << "9600"
         << "/data/hist.txt" << QString()
-        << QStringList{noAutoSave, baud("0"), "manualFileSavePath=/data/hist.txt"};
+        << QStringList{noReconnect, noAutoSave, baud("0"), "manualFileSavePath=/data/hist.txt"};
+    QTest::newRow("自动重连 ticked")
+        << QByteArray("[globalSetting]\nautoReconnect=true\n") << "9600" << QString() << QString()
+        << QStringList{"autoReconnect=true", noAutoSave, baud("0"), noManual};
     QTest::newRow("stray keys and sections")
         << QByteArray("[other]\nbaudRate=5\n[globalSetting]\nnoise=1\nbaudRate=2\n") << "38400"
-        << QString() << QString() << QStringList{noAutoSave, baud("2"), noManual, "noise=1"};
+        << QString() << QString()
+        << QStringList{noReconnect, noAutoSave, baud("2"), noManual, "noise=1"};
     QTest::newRow("not an INI file")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe=[[[", 23) << "9600" << QString()
-        << QString() << QStringList{noAutoSave, baud("0"), noManual};
+        << QString() << QStringList{noReconnect, noAutoSave, baud("0"), noManual};
 }
 
 void TestLinkPanel::settingsAtStart()
@@ -247,6 +261,7 @@ void TestLinkPanel::settingsAtStart()
     QCOMPARE(controls.baudRateBox->currentText(), baudShown);
     QCOMPARE(controls.manualFilePath->text(), manualPath);
     QCOMPARE(controls.saveHistPath->text(), autoSaveDir);
+    QCOMPARE(controls.autoReconnectBox->isChecked(), stored.contains("autoReconnect=true"));
     QCOMPARE(storedKeys(), stored);
 }
 
@@ -486,6 +501,89 @@ void TestLinkPanel::answers()
     verifyArrangement(controlsOpen);
     QCOMPARE(panel->isOpen(), open);
     QCOMPARE(requestSpy->count(), 0);
+}
+
+void TestLinkPanel::retries_data()
+{
+    // As in answers, and: "tick"/"untick" click 自动重连, "retry" waits for the next request the
+    // panel makes on its own, "close" is the operator's 断开.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("told"); // after the first opened, open=true
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("status"); // "back": the reconnection's marker
+
+    const QString lostBox = QStringLiteral("warning 警告 串口连接已断开，请检查设备后重新连接");
+    const QStringList lostTold = {"lost", "open=false", lostBox};
+    const QStringList backTold = {"opened", "open=true"};
+    QTest::newRow("not ticked: no retry") << "open+ lost" << lostTold << false << QString();
+    QTest::newRow("failed retries tell nothing")
+        << "tick open+ lost retry open- retry open- retry open+" << lostTold + backTold << true
+        << "back";
+    QTest::newRow("断开 stops them") << "tick open+ lost retry open- close close+"
+                                     << lostTold + QStringList{"closed"} << false << QString();
+    QTest::newRow("a retry overtaken by 断开 is ignored")
+        << "tick open+ lost retry close open+ close+" << lostTold + QStringList{"closed"} << false
+        << QString();
+    QTest::newRow("unticking stops them")
+        << "tick open+ lost retry open- untick" << lostTold << false << QString();
+    QTest::newRow("a retry that opens after the untick counts")
+        << "tick open+ lost retry untick open+" << lostTold + backTold << true << "back";
+    QTest::newRow("lost again after the reconnection")
+        << "tick open+ lost retry open+ lost retry open+"
+        << lostTold + backTold + lostTold + backTold << true << "back";
+    QTest::newRow("the marker goes with the next loss")
+        << "tick open+ lost retry open+ untick lost" << lostTold + backTold + lostTold << false
+        << QString();
+}
+
+// Retries ask for the port and line that were opened, by name: a rescan may since have chosen
+// another port in the list. When the retries end, none follows.
+void TestLinkPanel::retries()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, told);
+    QFETCH(bool, open);
+    QFETCH(QString, status);
+    controls.serialPortInfoListBox->addItems({"/dev/lx40k-a", "/dev/lx40k-b"});
+    controls.serialPortInfoListBox->setCurrentIndex(0);
+    controls.baudRateBox->setCurrentText(QStringLiteral("115200"));
+    controls.parityBox->setCurrentText(QStringLiteral("Even"));
+    panel->requestOpen();
+    const LinkSettings opened = requestSpy->at(0).at(0).value<LinkSettings>();
+    controls.serialPortInfoListBox->setCurrentIndex(1);
+
+    for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("lost")) {
+            panel->handleLinkLost();
+        } else if (step == QLatin1String("tick") || step == QLatin1String("untick")) {
+            controls.autoReconnectBox->click();
+            QCOMPARE(controls.autoReconnectBox->isChecked(), step == QLatin1String("tick"));
+        } else if (step == QLatin1String("close")) {
+            panel->requestClose();
+        } else if (step == QLatin1String("retry")) {
+            // The controls wait as for an open link, so that 断开 can stop the retries.
+            verifyArrangement(true);
+            QCOMPARE(controls.reconnectStatus->text(), QStringLiteral("正在重连…"));
+            QVERIFY(requestSpy->wait(ReconnectPolicy::retryIntervalMs + 500));
+            QCOMPARE(requestSpy->last().at(0).value<LinkSettings>(), opened);
+            QCOMPARE(requestSpy->last().at(1).toBool(), true);
+        } else {
+            panel->handleLinkResult(step.chopped(1), step.endsWith(QLatin1Char('+')));
+        }
+    }
+    QCOMPARE(events.mid(2), told);
+    verifyArrangement(open);
+    QCOMPARE(panel->isOpen(), open);
+    if (status == QLatin1String("back"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^已重连 \\d\\d:\\d\\d:\\d\\d（中断 \\d+ 秒）$"))
+                     .match(controls.reconnectStatus->text())
+                     .hasMatch(),
+                 qPrintable(controls.reconnectStatus->text()));
+    else
+        QCOMPARE(controls.reconnectStatus->text(), status);
+    const int requests = requestSpy->count();
+    QTest::qWait(ReconnectPolicy::retryIntervalMs + 200);
+    QCOMPARE(requestSpy->count(), requests);
 }
 
 QTEST_MAIN(TestLinkPanel)

@@ -104,6 +104,10 @@ private slots:
         button("portScanBtn", "串口检测");
         button("openPortBtn", "连接");
         button("closePortBtn", "断开", false);
+        QTest::newRow("autoReconnectBox") << "autoReconnectBox"
+                                          << "QCheckBox"
+                                          << "自动重连" << false << true;
+        label("reconnectStatus", "", true);
         button("setBaudRateBtn", "设置波特率");
         button("frequenceSetBtn", "设置分频因子");
         label("frequenceLabel", "-", true);
@@ -385,22 +389,25 @@ private slots:
             int row, column;
             const char *name;
         } cells[] = {
-            {0, 1, "serialPortInfoListBox"}, {1, 1, "baudRateBox"},     {2, 1, "dataBitsBox"},
-            {3, 1, "stopBitsBox"},           {4, 1, "parityBox"},       {6, 0, "portScanBtn"},
-            {8, 0, "openPortBtn"},           {8, 1, "closePortBtn"},    {9, 0, "setBaudRateBox"},
-            {9, 1, "setBaudRateBtn"},        {10, 0, "frequenceBox"},   {10, 1, "frequenceSetBtn"},
-            {11, 0, "frequenceLabel"},       {11, 1, "frequenceGetBtn"}};
+            {0, 1, "serialPortInfoListBox"}, {1, 1, "baudRateBox"},      {2, 1, "dataBitsBox"},
+            {3, 1, "stopBitsBox"},           {4, 1, "parityBox"},        {6, 0, "portScanBtn"},
+            {7, 0, "autoReconnectBox"},      {8, 0, "openPortBtn"},      {8, 1, "closePortBtn"},
+            {9, 0, "reconnectStatus"},       {10, 0, "setBaudRateBox"},  {10, 1, "setBaudRateBtn"},
+            {11, 0, "frequenceBox"},         {11, 1, "frequenceSetBtn"}, {12, 0, "frequenceLabel"},
+            {12, 1, "frequenceGetBtn"}};
         for (const auto &cell : cells) {
             QLayoutItem *item = grid->itemAtPosition(cell.row, cell.column);
             QVERIFY(item && item->widget());
             QCOMPARE(item->widget()->objectName(), QString::fromLatin1(cell.name));
         }
-        int row, column, rowSpan, columnSpan;
-        grid->getItemPosition(grid->indexOf(window->findChild<QWidget *>("portScanBtn")), &row,
-                              &column, &rowSpan, &columnSpan);
-        QCOMPARE(columnSpan, 2);
-        for (int empty : {5, 7})
-            QVERIFY(!grid->itemAtPosition(empty, 0) && !grid->itemAtPosition(empty, 1));
+        for (const char *wide : {"portScanBtn", "reconnectStatus"}) {
+            int row, column, rowSpan, columnSpan;
+            grid->getItemPosition(grid->indexOf(window->findChild<QWidget *>(wide)), &row, &column,
+                                  &rowSpan, &columnSpan);
+            QCOMPARE(columnSpan, 2);
+        }
+        QVERIFY(!grid->itemAtPosition(5, 0) && !grid->itemAtPosition(5, 1));
+        QVERIFY(!grid->itemAtPosition(7, 1));
     }
 
     void columnsStackGroups_data()
@@ -448,12 +455,12 @@ private slots:
         const auto count = [&](auto list) {
             return std::count_if(list.begin(), list.end(), inForm);
         };
-        QCOMPARE(count(window->findChildren<QLabel *>()), 34);
+        QCOMPARE(count(window->findChildren<QLabel *>()), 35);
         QCOMPARE(count(window->findChildren<QPushButton *>()), 35);
         QCOMPARE(count(window->findChildren<QSpinBox *>()), 8);
         QCOMPARE(count(window->findChildren<QComboBox *>()), 6);
         QCOMPARE(count(window->findChildren<QGroupBox *>()), 10);
-        QCOMPARE(count(window->findChildren<QCheckBox *>()), 1);
+        QCOMPARE(count(window->findChildren<QCheckBox *>()), 2);
         QCOMPARE(count(window->findChildren<HistoryView *>()), 1);
         QCOMPARE(count(window->findChildren<QTabWidget *>()), 1);
         int lines = 0;

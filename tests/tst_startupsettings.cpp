@@ -1,5 +1,6 @@
 #include "widget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -44,9 +45,33 @@ private slots:
             QCOMPARE(window.findChild<QLabel *>("saveHistPath")->text(), QString());
         }
         QSettings settings("setting.ini", QSettings::IniFormat);
-        QCOMPARE(settings.allKeys().size(), 3);
+        QCOMPARE(settings.allKeys().size(), 4);
         QCOMPARE(settings.value("globalSetting/baudRate"), QVariant(QStringLiteral("3")));
         QVERIFY(settings.contains("globalSetting/autoSaveDir"));
+        QCOMPARE(settings.value("globalSetting/autoReconnect").toString(), QStringLiteral("false"));
+    }
+
+    // 自动重连 is written when the operator clicks it and is ticked again at the next start.
+    void reconnectChoiceKept()
+    {
+        const auto stored = [] {
+            return QSettings("setting.ini", QSettings::IniFormat)
+                .value("globalSetting/autoReconnect")
+                .toString();
+        };
+        for (const bool ticked : {true, false}) {
+            Widget window;
+            window.show();
+            auto *box = window.findChild<QCheckBox *>("autoReconnectBox");
+            QVERIFY(box);
+            QCOMPARE(box->isChecked(), !ticked);
+            QTest::mouseClick(box, Qt::LeftButton, {},
+                              QPoint(box->height() / 2, box->height() / 2));
+            QCOMPARE(box->isChecked(), ticked);
+            QCOMPARE(stored(), QVariant(ticked).toString());
+        }
+        Widget window;
+        QVERIFY(!window.findChild<QCheckBox *>("autoReconnectBox")->isChecked());
     }
 
 private:

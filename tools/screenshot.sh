@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 language=${1:-zh}
 # Where the port list and the connect button are in each language's layout.
 case "$language" in
-  zh) image=docs/screenshot.png port_list=(183 66) connect=(64 251) ;;
-  en) image=docs/screenshot-en.png port_list=(150 66) connect=(53 246) ;;
+  zh) image=docs/screenshot.png port_list=(183 66) connect=(64 282) ;;
+  en) image=docs/screenshot-en.png port_list=(150 66) connect=(53 277) ;;
   *) echo "usage: $0 [zh|en]" >&2; exit 2 ;;
 esac
 if [ -z "${LX40K_IN_XVFB:-}" ]; then

@@ -34,6 +34,17 @@
         <source>串口连接已断开，请检查设备后重新连接</source>
         <translation>The serial link was lost. Check the device and connect again.</translation>
     </message>
+    <message numerus="yes">
+        <source>已重连 %1（中断 %n 秒）</source>
+        <translation>
+            <numerusform>Reconnected %1 (gap of %n second)</numerusform>
+            <numerusform>Reconnected %1 (gap of %n seconds)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>正在重连…</source>
+        <translation>Reconnecting…</translation>
+    </message>
 </context>
 <context>
     <name>PlotWidget</name>
@@ -444,6 +455,14 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     <message>
         <source>电脑处理速度跟不上数据速率，已丢弃 %1 个读数</source>
         <translation>The computer cannot keep up with the data rate. Readings dropped: %1</translation>
+    </message>
+    <message>
+        <source>连接断开后每秒重试打开同一串口，直到连上、断开或取消勾选</source>
+        <translation>After a lost link, try to open the same port every second until it opens, you disconnect or you untick this box</translation>
+    </message>
+    <message>
+        <source>自动重连</source>
+        <translation>Reconnect automatically</translation>
     </message>
 </context>
 <context>
