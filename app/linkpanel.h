@@ -40,6 +40,11 @@ public:
     void applySettings();
     // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS.
     void scanPorts();
+    // Chooses the port by name. One the scan does not report is appended, and kept through
+    // later scans as the extra ports are.
+    void selectPort(const QString &name);
+    // Chooses the rate in the baud rate box; false, nothing changed, for one it does not hold.
+    bool selectBaudRate(int rate);
     // Emit linkRequested with the current line parameters. Nothing changes before the worker
     // answers; an open request stores the baud rate whatever the answer.
     void requestOpen();
@@ -73,4 +78,5 @@ private:
 
     const Controls controls;
     bool linkOpen = false;
+    QStringList namedPorts; // chosen by name, appended to every scan
 };

@@ -1,15 +1,34 @@
+#include "commandline.h"
 #include "quitonsignal.h"
 #include "widget.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // Both take effect only when set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
+
+    // Parsed once the application has taken out Qt's own options (-style, -platform, ...).
+    const CommandLine commandLine = commandline::parse(QCoreApplication::arguments());
+    if (commandLine.action == CommandLine::Refuse) {
+        std::fprintf(stderr, "lx40k-d: %s\nTry 'lx40k-d --help'.\n", qPrintable(commandLine.text));
+        return commandLine.exitCode();
+    }
+    if (commandLine.action != CommandLine::Start) {
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return commandLine.exitCode();
+    }
+
     quitOnTerminationSignals(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/lx40k-d.svg")));
     Widget window;
+    window.applyStartOptions(commandLine.options);
     window.show();
     return app.exec();
 }
