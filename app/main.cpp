@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/lx40k-d.svg")));
     Widget window;
     window.applyStartOptions(commandLine.options);
+    // The form's size is more than some screens hold once scaled (1442 by 800 at 200 % on a
+    // 2560 by 1600 panel); such a window is fitted to the screen and its layouts share the room.
+    window.resize(window.size().boundedTo(window.screen()->availableGeometry().size()));
     window.show();
     return app.exec();
 }
