@@ -10,9 +10,14 @@
 
 int main(int argc, char *argv[])
 {
-    // Both take effect only when set before the application object exists.
+    // These take effect only when set before the application object exists. A screen's factor
+    // is rounded to a whole one, down from one half: at 100 dpi the window stays as drawn at
+    // 96, and at 150 % it is not made too large for a 1920 by 1080 laptop screen (where Qt's
+    // usual rounding up gives 2). QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough keeps 1.5.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
     QApplication app(argc, argv);
 
     // Parsed once the application has taken out Qt's own options (-style, -platform, ...).
