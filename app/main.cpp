@@ -11,9 +11,9 @@
 int main(int argc, char *argv[])
 {
     // These take effect only when set before the application object exists. A screen's factor
-    // is rounded to a whole one, down from one half: at 100 dpi the window stays as drawn at
-    // 96, and at 150 % it is not made too large for a 1920 by 1080 laptop screen (where Qt's
-    // usual rounding up gives 2). QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough keeps 1.5.
+    // is rounded to the nearest whole one, a half down: at 100 dpi the window stays as drawn at
+    // 96, and at 150 % it is not made too large for a 1920 by 1080 laptop screen (Qt's usual
+    // rounding gives 2 there). QT_SCALE_FACTOR_ROUNDING_POLICY=PassThrough keeps 1.5.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
