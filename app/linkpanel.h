@@ -38,7 +38,8 @@ public:
     // setting.ini in the working directory: the stored baud rate and locations go into their
     // controls, and each missing key is written with its default.
     void applySettings();
-    // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS.
+    // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS and those
+    // chosen by name.
     void scanPorts();
     // Chooses the port by name. One the scan does not report is appended, and kept through
     // later scans as the extra ports are.
