@@ -40,7 +40,11 @@ CommandLine parse(const QStringList &arguments)
         QStringLiteral("LX40K-D: configures the LX40K laser distance sensor on a serial line, "
                        "shows its readings and saves them.\nWithout options the window starts "
                        "as set in setting.ini."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    // Not Qt's help option: it adds --help-all (Qt's options too), a text only the parser's own
+    // exit path prints.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays this help."));
+    parser.addOption(helpOption);
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"),
@@ -65,7 +69,7 @@ CommandLine parse(const QStringList &arguments)
 
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
-    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
+    if (parser.isSet(helpOption))
         return {CommandLine::ShowHelp, {}, parser.helpText()};
     if (parser.isSet(versionOption))
         return {CommandLine::ShowVersion,
