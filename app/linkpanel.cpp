@@ -69,13 +69,32 @@ void LinkPanel::scanPorts()
         qCDebug(lcPanel) << "<Widget/on_portScanBtn_clicked> serialPortName:" << port.portName();
     }
     const QStringList extraPorts =
-        linkparameters::extraPortNames(qEnvironmentVariable(extraPortsVariable));
+        linkparameters::extraPortNames(qEnvironmentVariable(extraPortsVariable)) + namedPorts;
     for (const QString &name : extraPorts)
         qCDebug(lcPanel) << "<Widget/on_portScanBtn_clicked> serialPortName:" << name;
 
     controls.serialPortInfoListBox->clear();
     controls.serialPortInfoListBox->addItems(
         linkparameters::mergePortNames(systemPorts, extraPorts));
+}
+
+void LinkPanel::selectPort(const QString &name)
+{
+    QComboBox *ports = controls.serialPortInfoListBox;
+    if (ports->findText(name) < 0) {
+        namedPorts.append(name);
+        ports->addItem(name);
+    }
+    ports->setCurrentIndex(ports->findText(name));
+}
+
+bool LinkPanel::selectBaudRate(int rate)
+{
+    const int index = controls.baudRateBox->findText(QString::number(rate));
+    if (index < 0)
+        return false;
+    controls.baudRateBox->setCurrentIndex(index);
+    return true;
 }
 
 void LinkPanel::requestOpen()

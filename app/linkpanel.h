@@ -43,8 +43,14 @@ public:
     // setting.ini in the working directory: the stored baud rate, locations and reconnect choice
     // go into their controls, and each missing key is written with its default.
     void applySettings();
-    // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS.
+    // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS and those
+    // chosen by name.
     void scanPorts();
+    // Chooses the port by name. One the scan does not report is appended, and kept through
+    // later scans as the extra ports are.
+    void selectPort(const QString &name);
+    // Chooses the rate in the baud rate box; false, nothing changed, for one it does not hold.
+    bool selectBaudRate(int rate);
     // Emit linkRequested with the current line parameters. Nothing changes before the worker
     // answers; an open request stores the baud rate whatever the answer. Either stops the
     // retries after a loss.
@@ -86,4 +92,5 @@ private:
     LinkSettings requestedLine;
     LinkSettings linkLine;
     ReconnectPolicy reconnect;
+    QStringList namedPorts; // chosen by name, appended to every scan
 };

@@ -2,6 +2,7 @@
 #include "ui_widget.h"
 
 #include "autosavefile.h"
+#include "commandline.h"
 #include "computerdata.h"
 #include "devicepanel.h"
 #include "linkpanel.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 #include <memory>
@@ -73,6 +75,23 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
     linkPanel->applySettings();
     timedSave->setFolder(ui->saveHistPath->text());
     linkPanel->scanPorts();
+}
+
+void Widget::applyStartOptions(const StartOptions &options)
+{
+    if (!options.port.isEmpty())
+        linkPanel->selectPort(options.port);
+    if (options.baud != 0)
+        linkPanel->selectBaudRate(options.baud);
+    if (!options.autosaveDir.isEmpty()) {
+        // Not stored: a line PC that starts with this folder every time leaves the one the
+        // operator chose in the dialog as it was, for a start without the option.
+        ui->saveHistPath->setText(options.autosaveDir);
+        timedSave->setFolder(options.autosaveDir);
+        ui->TimingSaveBox->setChecked(true);
+    }
+    if (options.connect)
+        QMetaObject::invokeMethod(ui->openPortBtn, &QPushButton::click, Qt::QueuedConnection);
 }
 
 Widget::~Widget()

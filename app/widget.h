@@ -15,6 +15,7 @@ class QThread;
 class ResultPanel;
 class SerialMsg;
 class TimedSaveSession;
+struct StartOptions;
 
 namespace Ui {
 class Widget;
@@ -41,6 +42,11 @@ public:
     // timed save writes them, and the worker threads stop (the writer is waited for a few
     // seconds at most). Safe to call more than once.
     void shutdown();
+
+    // The command line's choices, made as the operator would make them: the port and rate are
+    // chosen, timed saving is ticked into the folder (setting.ini keeps its own), and connect is
+    // clicked once the event loop runs, so after the window is shown.
+    void applyStartOptions(const StartOptions &options);
 
 signals:
     void connectSerial_signal(QString serialPort, int baud, int DataBits, int Parity, int StopBits,

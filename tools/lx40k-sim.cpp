@@ -94,8 +94,12 @@ int main(int argc, char *argv[])
            QString::number(defaults.serialNumber));
     option("fw-version", "Software version the sensor reports, major.minor (0-99 each).", "version",
            "1.2");
-    option("link", "Keep a symbolic link at this path pointing at the pseudo-terminal.", "path");
-    option("port", "Serve on this existing serial port instead of a pseudo-terminal.", "name");
+    option("link", "Keep a symbolic link at this path pointing at the pseudo-terminal (POSIX).",
+           "path");
+    option("port",
+           "Serve on this existing serial port instead of a pseudo-terminal (on Windows: always, "
+           "one end of a null-modem pair).",
+           "name");
     option("baud", "Baud rate of --port.", "rate", QString::number(defaults.baudRate));
     option("bad-checksum-every", "Fault: every nth data frame has a wrong checksum.", "n", "0");
     option("split", "Fault: write frames in pieces of this many bytes, pausing between them.",
@@ -144,6 +148,14 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("--fw-version wants major.minor, each 0-99"));
     options.linkPath = parser.value("link");
     options.portName = parser.value("port");
+#ifndef Q_OS_UNIX
+    // No pseudo-terminals here: the simulator serves one end of a null-modem pair (com0com).
+    if (options.portName.isEmpty())
+        fail(QStringLiteral("this system has no pseudo-terminals: give --port, one end of a "
+                            "null-modem pair"));
+    if (!options.linkPath.isEmpty())
+        fail(QStringLiteral("--link names a pseudo-terminal, which this system lacks"));
+#endif
     options.baudRate = qint32(intValue(parser, "baud", 1));
     options.badChecksumEvery = int(intValue(parser, "bad-checksum-every", 0));
     options.splitBytes = int(intValue(parser, "split", 0));

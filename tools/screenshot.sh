@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Retakes docs/screenshot.png (or, with the argument "en", docs/screenshot-en.png of the English
-# window): the window on a virtual display, connected to the simulator, after a few seconds of a
-# sine profile. Needs xvfb, xdotool and imagemagick; run from a build made by tools/demo.sh or
-# tools/test.sh.
+# Retakes a screenshot of the window on a virtual display, connected to the simulator through the
+# command line, after a few seconds of a sine profile.
+#   tools/screenshot.sh            docs/screenshot.png (Chinese, the default)
+#   tools/screenshot.sh en         docs/screenshot-en.png (English)
+#   tools/screenshot.sh zh 1.5     docs/screenshot-scale-1.5.png: QT_SCALE_FACTOR=1.5 on a
+#                                  2560x1600 display (the whole window, as large as it is drawn)
+# Needs xvfb, xdotool and imagemagick; run from a build made by tools/demo.sh or tools/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 language=${1:-zh}
-# Where the port list and the connect button are in each language's layout.
+scale=${2:-}
 case "$language" in
-  zh) image=docs/screenshot.png port_list=(183 66) connect=(64 282) ;;
-  en) image=docs/screenshot-en.png port_list=(150 66) connect=(53 277) ;;
-  *) echo "usage: $0 [zh|en]" >&2; exit 2 ;;
+  zh) image=docs/screenshot.png ;;
+  en) image=docs/screenshot-en.png ;;
+  *) echo "usage: $0 [zh|en] [scale]" >&2; exit 2 ;;
 esac
+if [ -n "$scale" ]; then image=docs/screenshot-scale-$scale.png; fi
 if [ -z "${LX40K_IN_XVFB:-}" ]; then
-  LX40K_IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1600x900x24' "$0" "$@"
+  screen=1600x900x24
+  [ -n "$scale" ] && screen=2560x1600x24
+  LX40K_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 $screen" "$0" "$@"
 fi
 work=$(mktemp -d)
 trap 'kill $app $sim 2>/dev/null; rm -rf "$work"' EXIT
@@ -22,19 +28,14 @@ build/tools/lx40k-sim --profile sine --distance 1200 --amplitude 150 --period 4 
 sim=$!
 sleep 0.5
 port=$(head -n 1 "$work/sim.out")
-printf '[globalSetting]\nlanguage=%s\n' "$language" >"$work/setting.ini"
-(cd "$work" && LX40K_EXTRA_PORTS=$port exec "$OLDPWD/build/lx40k-d") 2>/dev/null &
+if [ -n "$scale" ]; then export QT_SCALE_FACTOR=$scale; fi
+(cd "$work" && exec "$OLDPWD/build/lx40k-d" --lang "$language" --port "$port" --baud 9600 \
+  --connect) 2>/dev/null &
 app=$!
-sleep 2
-window=$(xdotool search --name LX40K-D | head -n 1)
-xdotool windowmove "$window" 0 0
-sleep 0.5
-# The simulator is the last entry of the port list; choose it and connect.
-xdotool mousemove "${port_list[@]}" click 1
-sleep 0.5
-xdotool key End Return
-sleep 0.3
-xdotool mousemove "${connect[@]}" click 1
-sleep 6
-import -window root -crop 1442x800+0+0 "$image"
+sleep 8
+if [ -z "$scale" ]; then
+  import -window root -crop 1442x800+0+0 "$image"
+else
+  import -window "$(xdotool search --onlyvisible --name LX40K-D | head -n 1)" "$image"
+fi
 echo "$image written"

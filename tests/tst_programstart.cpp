@@ -1,0 +1,221 @@
+#include "commandline.h"
+#include "simserver.h"
+#include "testsupport.h"
+#include "widget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString storedFolder = QStringLiteral("/data/stored folder");
+
+// The folder chosen in the dialog in an earlier run.
+void storeFolder()
+{
+    QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), storedFolder);
+}
+} // namespace
+
+// Starting from the command line: the built program refusing, printing and starting with
+// options, and the window doing what the options ask against the simulated sensor.
+class TestProgramStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        startFolder = QDir::currentPath();
+        work = std::make_unique<QTemporaryDir>();
+        QVERIFY(work->isValid());
+        QVERIFY(QDir::setCurrent(work->path()));
+        folder = work->filePath(QStringLiteral("记录 1"));
+        QVERIFY(QDir().mkdir(folder));
+        qunsetenv("LX40K_EXTRA_PORTS");
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(startFolder);
+        work.reset();
+    }
+
+    void badArgumentsEndBeforeTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
+        QTest::newRow("missing value") << QStringList{"--baud"} << "Missing value after '--baud'.";
+        QTest::newRow("bad rate") << QStringList{"--port", "ttyS0", "--baud", "14400"}
+                                  << "--baud takes one of";
+        QTest::newRow("connect without port")
+            << QStringList{"--connect"} << "--connect needs --port";
+        QTest::newRow("folder missing")
+            << QStringList{"--autosave", "nowhere"} << "--autosave: no folder 'nowhere'.";
+        QTest::newRow("positional argument") << QStringList{"COM3"} << "Unexpected argument";
+    }
+    // The window's construction writes setting.ini; none written means no window was built.
+    void badArgumentsEndBeforeTheWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QProcess program;
+        runProgram(program, arguments);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("lx40k-d: ") + message), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("--help")), qPrintable(errors));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        QVERIFY(!QFile::exists(QStringLiteral("setting.ini")));
+    }
+
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("help") << "--help"
+                              << "--port <name>.*--baud <rate>.*--connect.*--autosave";
+        QTest::newRow("version") << "--version"
+                                 << "^lx40k-d \\d+\\.\\d+\\.\\d+\\n$";
+    }
+    void helpAndVersion()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, pattern);
+        QProcess program;
+        runProgram(program, {argument});
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QVERIFY2(output.contains(
+                     QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)),
+                 qPrintable(output));
+        QVERIFY(!QFile::exists(QStringLiteral("setting.ini")));
+    }
+
+    // A line PC's start: the program connects to the sensor and logs into the folder on its
+    // own, and ends in order on SIGTERM with the readings in the files.
+    void programStartsLogging()
+    {
+        SimOptions options;
+        options.rate = 500;
+        options.distance = 1234;
+        SimServer sim(options);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        storeFolder();
+
+        QProcess program;
+        program.setProgram(qEnvironmentVariable("LX40K_APP"));
+        program.setArguments(
+            {"--port", sim.portName(), "--baud", "921600", "--connect", "--autosave", folder});
+        program.start();
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(savedReadings(folder).size() >= 500, 20000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        const QVector<int> saved = savedReadings(folder);
+        QVERIFY(saved.size() >= 500);
+        QCOMPARE(saved.count(1234), saved.size());
+        // The connect click stored the rate's place in the box; the folder stayed as it was.
+        QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("globalSetting/baudRate")).toString(),
+                 QStringLiteral("7"));
+        QCOMPARE(settings.value(QStringLiteral("globalSetting/autoSaveDir")).toString(),
+                 storedFolder);
+    }
+
+    // The same options in a window the test can look into: what the operator sees, and every
+    // reading counted and saved.
+    void windowTakesTheOptions()
+    {
+        SimOptions simOptions;
+        simOptions.rate = 0;
+        SimServer sim(simOptions);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        storeFolder();
+        const CommandLine line = commandline::parse({"lx40k-d", "--port", sim.portName(), "--baud",
+                                                     "921600", "--connect", "--autosave", folder});
+        QCOMPARE(line.action, CommandLine::Start);
+
+        MessageBoxCatcher boxes;
+        Widget window;
+        auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
+        auto *rates = window.findChild<QComboBox *>("baudRateBox");
+        QStringList formRates;
+        for (int i = 0; i < rates->count(); ++i)
+            formRates << rates->itemText(i);
+        QStringList acceptedRates;
+        for (int rate : commandline::baudRates())
+            acceptedRates << QString::number(rate);
+        QCOMPARE(acceptedRates, formRates);
+
+        window.applyStartOptions(line.options);
+        window.show();
+        QCOMPARE(ports->currentText(), sim.portName());
+        QCOMPARE(rates->currentText(), QStringLiteral("921600"));
+        QVERIFY(window.findChild<QCheckBox *>("TimingSaveBox")->isChecked());
+        QCOMPARE(window.findChild<QLabel *>("saveHistPath")->text(), folder);
+        QTRY_VERIFY(window.findChild<QPushButton *>("closePortBtn")->isEnabled());
+
+        QVector<int> readings;
+        for (int i = 0; i < 300; ++i)
+            readings << 500 + i;
+        QSignalSpy finished(&sim, &SimServer::streamFinished);
+        sim.setReadingSequence(readings);
+        sim.setRate(1000);
+        QVERIFY(finished.wait(10000));
+        QTRY_COMPARE(window.findChild<QLabel *>("HistoryData")->text(), QStringLiteral("300"));
+        window.shutdown();
+        QCOMPARE(savedReadings(folder), readings);
+        QCOMPARE(boxes.boxes.size(), 0);
+        QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("globalSetting/autoSaveDir")).toString(),
+                 storedFolder);
+    }
+
+    // A port named on the command line stays in the list when the operator scans again.
+    void namedPortOutlivesAScan()
+    {
+        const QString port = QStringLiteral("/dev/lx40k-not-there");
+        StartOptions options;
+        options.port = port;
+        Widget window;
+        window.applyStartOptions(options);
+        window.show();
+        auto *ports = window.findChild<QComboBox *>("serialPortInfoListBox");
+        QCOMPARE(ports->currentText(), port);
+        QTest::mouseClick(window.findChild<QPushButton *>("portScanBtn"), Qt::LeftButton);
+        QCOMPARE(ports->findText(port), ports->count() - 1);
+    }
+
+private:
+    void runProgram(QProcess &program, const QStringList &arguments)
+    {
+        program.start(qEnvironmentVariable("LX40K_APP"), arguments);
+        QVERIFY(program.waitForStarted());
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    QString startFolder;
+    QString folder;
+    std::unique_ptr<QTemporaryDir> work;
+};
+
+QTEST_MAIN(TestProgramStart)
+#include "tst_programstart.moc"
