@@ -87,8 +87,10 @@ private slots:
         {
             Widget plain;
             plain.show();
-            if (!fromSettings)
+            if (!fromSettings) {
                 QVERIFY(answerFileDialog(plain.findChild<QPushButton *>("setSaveDirBtn"), {}));
+                QVERIFY(answerFileDialog(plain.findChild<QPushButton *>("setManualFileBtn"), {}));
+            }
             plainWidth = plain.minimumSizeHint().width();
         }
         const QString folder = fromSettings ? longPath(length) : realFolder(workDir.path(), length);
