@@ -108,7 +108,7 @@ struct FileCheck
 {
     int files = 0;
     qint64 lines = 0;
-    qint64 wrong = 0; // malformed, or not the reading the simulator sent at that place
+    qint64 wrong = 0;   // malformed, or not the reading the simulator sent at that place
     qint64 skipped = 0; // readings of the stream passed over between two lines
     QString firstWrong;
 };
@@ -422,8 +422,7 @@ int main(int argc, char *argv[])
     const qint64 sent = figure(simSummary, "(\\d+) frames sent in");
     const qint64 skippedBefore = figure(simOutput, "mark at \\d+ frames sent, (\\d+) skipped");
     const qint64 skippedAfter = figure(simSummary, "(\\d+) skipped since the mark");
-    const FileCheck files =
-        checkFiles(savenaming::autoSaveSeries(saveFolder), profile, 0, dropped);
+    const FileCheck files = checkFiles(savenaming::autoSaveSeries(saveFolder), profile, 0, dropped);
     // The manual save holds the newest readings the window got.
     const FileCheck manual =
         checkFiles({manualFile}, profile, qMax<qint64>(0, sent - end.rows - dropped), dropped);
