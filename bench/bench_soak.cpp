@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -102,6 +103,55 @@ double childCpuSeconds(qint64 pid)
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
            sysconf(_SC_CLK_TCK);
+}
+
+// CPU seconds of each thread of this process, by thread id, with its name.
+struct ThreadCpu
+{
+    QString name;
+    double seconds = 0;
+};
+QMap<int, ThreadCpu> threadCpuSeconds()
+{
+    QMap<int, ThreadCpu> threads;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        threads[task.toInt()] = {
+            QString::fromLocal8Bit(line.mid(open + 1, close - open - 1)),
+            double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+                sysconf(_SC_CLK_TCK)};
+    }
+    return threads;
+}
+
+// The share of one core each thread took between two readings. The window starts its workers'
+// threads (all named QThread) in the order serial, statistics, timed save.
+void printThreadShares(const QMap<int, ThreadCpu> &from, const QMap<int, ThreadCpu> &to,
+                       double wallSeconds)
+{
+    static const char *const workers[] = {"serial", "statistics", "timed save"};
+    int worker = 0;
+    QStringList shares;
+    for (auto thread = to.cbegin(); thread != to.cend(); ++thread) {
+        QString name = thread->name;
+        if (thread.key() == int(getpid()))
+            name = QStringLiteral("GUI");
+        else if (name == QLatin1String("QThread") && worker < 3)
+            name = QString::fromLatin1(workers[worker++]);
+        const double share =
+            100 * (thread->seconds - from.value(thread.key()).seconds) / wallSeconds;
+        if (share >= 0.05)
+            shares << QStringLiteral("%1 %2 %").arg(name).arg(share, 0, 'f', 1);
+    }
+    std::printf("%s", qPrintable(shares.join(QStringLiteral(", "))));
 }
 
 struct FileCheck
@@ -298,6 +348,8 @@ int main(int argc, char *argv[])
     const qint64 rssBefore = benchsupport::residentBytes();
     const double cpuStart = processCpuSeconds();
     const double simCpuStart = childCpuSeconds(sim.processId());
+    const QMap<int, ThreadCpu> threadsAtStart = threadCpuSeconds();
+    QMap<int, ThreadCpu> threadsAtFull;
     QElapsedTimer wall;
     wall.start();
     window->findChild<QPushButton *>("openPortBtn")->click();
@@ -365,6 +417,7 @@ int main(int argc, char *argv[])
             rssFullHigh = rssFull;
             fullSeconds = wall.nsecsElapsed() / 1e9;
             cpuAtFull = processCpuSeconds();
+            threadsAtFull = threadCpuSeconds();
         }
     });
 
@@ -389,6 +442,7 @@ int main(int argc, char *argv[])
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const double cpuSeconds = processCpuSeconds() - cpuStart;
     const double simCpuSeconds = childCpuSeconds(sim.processId()) - simCpuStart;
+    const QMap<int, ThreadCpu> threadsAtEnd = threadCpuSeconds();
     const qint64 rssEnd = benchsupport::residentBytes();
     const Sample end{box->rowCount(), rssEnd};
     const qint64 counted = countLabel->text().toLongLong();
@@ -526,15 +580,18 @@ int main(int argc, char *argv[])
                                      : QStringLiteral("while the history filled"))
                         .arg(stallLimitMs);
 
-    if (boxFull)
+    if (boxFull) {
         std::printf("  CPU of the window's process while the history filled %.1f %% of one core, "
-                    "with the history full %.1f %%\n",
+                    "with the history full %.1f %% (",
                     100 * (cpuAtFull - cpuStart) / fullSeconds,
                     100 * (cpuStart + cpuSeconds - cpuAtFull) / (wallSeconds - fullSeconds));
-    std::printf("  CPU of the window's process %.1f %% of one core (%.1f s over %.1f s); "
-                "simulator process %.1f %%\n",
-                100 * cpuSeconds / wallSeconds, cpuSeconds, wallSeconds,
-                100 * simCpuSeconds / wallSeconds);
+        printThreadShares(threadsAtFull, threadsAtEnd, wallSeconds - fullSeconds);
+        std::printf(")\n");
+    }
+    std::printf("  CPU of the window's process %.1f %% of one core (%.1f s over %.1f s: ",
+                100 * cpuSeconds / wallSeconds, cpuSeconds, wallSeconds);
+    printThreadShares(threadsAtStart, threadsAtEnd, wallSeconds);
+    std::printf("); simulator process %.1f %%\n", 100 * simCpuSeconds / wallSeconds);
     std::printf("  %s\n", qPrintable(simSummary));
 
     for (const QString &failure : qAsConst(failures))
