@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -184,6 +187,7 @@ int main(int argc, char *argv[])
     QObject::connect(&server, &SimServer::returned, &app,
                      [](const QString &path) { printLine(stdout, path); });
     qint64 skippedAtMark = -1;
+#ifdef Q_OS_UNIX
     QSocketNotifier marks(STDIN_FILENO, QSocketNotifier::Read);
     marks.setEnabled(parser.isSet("mark-on-input"));
     QObject::connect(&marks, &QSocketNotifier::activated, &app, [&] {
@@ -200,6 +204,11 @@ int main(int argc, char *argv[])
                               .arg(server.framesSent())
                               .arg(skippedAtMark));
     });
+#else
+    if (parser.isSet("mark-on-input"))
+        fail(QStringLiteral("--mark-on-input reads a POSIX standard input, which this system "
+                            "lacks"));
+#endif
     QTimer stats;
     if (parser.isSet("stats")) {
         stats.setInterval(int(intValue(parser, "stats", 1)));
