@@ -1,5 +1,8 @@
 // One redraw of a full 500-reading chart: the series' points replaced at once, against clearing
-// the series and appending the points one by one, on the same shown chart in the same run.
+// the series and appending the points one by one, on the same shown chart in the same run. Timed
+// both for the call alone and until the chart view has painted the new points (the queued scene
+// updates and the paint the operator waits for).
+#include "benchsupport.h"
 #include "plotwidget.h"
 
 #include <QApplication>
@@ -20,20 +23,40 @@ constexpr int redraws = 200;
 struct Timing
 {
     double callMs = 0;  // the redraw call itself
-    double totalMs = 0; // including the repaint that follows
+    double totalMs = 0; // until the view has painted
+    int unpainted = 0;  // redraws after which no paint came
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    benchsupport::quietOffscreenDefaults();
     QApplication app(argc, argv);
     PlotWidget plot;
     plot.resize(643, 622);
     plot.show();
     QApplication::processEvents();
 
-    QChart *chart = plot.findChild<QChartView *>()->chart();
+    auto *view = plot.findChild<QChartView *>();
+    QChart *chart = view->chart();
+    PaintCounter painted;
+    view->viewport()->installEventFilter(&painted);
     auto *series = qobject_cast<QLineSeries *>(chart->series().value(0));
     auto *yAxis = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
 
@@ -56,15 +79,21 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         qint64 callNs = 0;
         qint64 totalNs = 0;
+        int unpainted = 0;
         for (int i = 0; i < redraws; ++i) {
             feed();
+            QApplication::processEvents();
+            const int paintsBefore = painted.paints;
             clock.start();
             redraw();
             callNs += clock.nsecsElapsed();
-            QApplication::processEvents();
+            // The scene's updates are queued, and the paint they ask for after them.
+            while (painted.paints == paintsBefore && clock.elapsed() < 1000)
+                QApplication::processEvents();
             totalNs += clock.nsecsElapsed();
+            unpainted += painted.paints == paintsBefore;
         }
-        return Timing{callNs / 1e6 / redraws, totalNs / 1e6 / redraws};
+        return Timing{callNs / 1e6 / redraws, totalNs / 1e6 / redraws, unpainted};
     };
 
     const Timing appended = measure([&] {
@@ -76,12 +105,16 @@ int main(int argc, char *argv[])
     });
     const Timing replaced = measure([&] { plot.updatePlotSlot(); });
 
-    std::printf("500-point redraw, %d redraws each, chart shown (offscreen)\n", redraws);
-    std::printf("  clear + 500 appends : %8.3f ms per call, %8.3f ms with repaint\n",
+    std::printf("500-point redraw, %d redraws each, chart shown (%s platform)\n", redraws,
+                qPrintable(app.platformName()));
+    std::printf("  clear + 500 appends : %8.3f ms per call, %8.3f ms until painted\n",
                 appended.callMs, appended.totalMs);
-    std::printf("  one replace()       : %8.3f ms per call, %8.3f ms with repaint\n",
+    std::printf("  one replace()       : %8.3f ms per call, %8.3f ms until painted\n",
                 replaced.callMs, replaced.totalMs);
-    std::printf("  speed-up            : %8.1fx per call, %8.1fx with repaint\n",
+    std::printf("  speed-up            : %8.1fx per call, %8.1fx until painted\n",
                 appended.callMs / replaced.callMs, appended.totalMs / replaced.totalMs);
-    return series->count() == 500 ? 0 : 1;
+    if (appended.unpainted + replaced.unpainted > 0)
+        std::printf("  no paint within a second after %d redraws: the figures are not whole\n",
+                    appended.unpainted + replaced.unpainted);
+    return series->count() == 500 && appended.unpainted + replaced.unpainted == 0 ? 0 : 1;
 }

@@ -2,9 +2,15 @@
 // the simulator program on a pseudo-terminal at the line's top rate, the timed save on into a
 // temporary folder. At the end: frames sent (the simulator's own count), readings counted (the
 // window's), lines in the AutoSave files (each checked against the reading it must carry),
-// resident memory along the way, the largest gap between two show ticks, and the CPU taken.
-// Fails (exit 1) when a reading or a line is lost or wrong; the other figures are reported only.
-//   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [rate=18432]
+// resident memory along the way, the largest gap between two show ticks, the longest stall of the
+// GUI thread, the CPU taken and the readings dropped under a flood. Fails (exit 1, with a line
+// saying why) when a reading or a line is lost or wrong, when the simulator skipped frames after
+// the link opened (a reader that stalled makes the line full; its frames are never sent, so they
+// would not show as lost), when the memory added by the history misses its target (measured when
+// the history filled, else projected from the memory added per reading held) and when the GUI
+// thread stalled longer than the stall limit.
+//   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [--rate frames/s=18432]
+//              [--stall-limit ms=50]
 #include "benchsupport.h"
 #include "historyview.h"
 #include "savenaming.h"
@@ -14,11 +20,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -37,6 +46,26 @@ namespace {
 constexpr int boxLimit = 600000;
 constexpr double gapTargetMs = 150;
 constexpr double growthTargetPercent = 5;
+// Resident memory the stream may add with the history full, and the longest the GUI thread may
+// be kept from its event loop then.
+constexpr double addedTargetMB = 40;
+constexpr double stallTargetMs = 50;
+
+// The window's total of readings dropped, from its debug line; other messages pass.
+qint64 droppedReported = 0;
+QtMessageHandler passMessage = nullptr;
+
+void catchDropReports(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    static const QRegularExpression total(QStringLiteral("readings dropped so far: (\\d+)"));
+    if (type == QtDebugMsg) {
+        const QRegularExpressionMatch match = total.match(text);
+        if (match.hasMatch())
+            droppedReported = qMax(droppedReported, match.captured(1).toLongLong());
+        return;
+    }
+    passMessage(type, context, text);
+}
 
 // The simulated distances: spread over most of the 24 bits (so that payload bytes take every
 // value, 0x5A and 0x5C among them) and different from one frame to the next, so a lost, doubled
@@ -76,19 +105,71 @@ double childCpuSeconds(qint64 pid)
            sysconf(_SC_CLK_TCK);
 }
 
+// CPU seconds of each thread of this process, by thread id, with its name.
+struct ThreadCpu
+{
+    QString name;
+    double seconds = 0;
+};
+QMap<int, ThreadCpu> threadCpuSeconds()
+{
+    QMap<int, ThreadCpu> threads;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        threads[task.toInt()] = {
+            QString::fromLocal8Bit(line.mid(open + 1, close - open - 1)),
+            double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+                sysconf(_SC_CLK_TCK)};
+    }
+    return threads;
+}
+
+// The share of one core each thread took between two readings. The window starts its workers'
+// threads (all named QThread) in the order serial, statistics, timed save.
+void printThreadShares(const QMap<int, ThreadCpu> &from, const QMap<int, ThreadCpu> &to,
+                       double wallSeconds)
+{
+    static const char *const workers[] = {"serial", "statistics", "timed save"};
+    int worker = 0;
+    QStringList shares;
+    for (auto thread = to.cbegin(); thread != to.cend(); ++thread) {
+        QString name = thread->name;
+        if (thread.key() == int(getpid()))
+            name = QStringLiteral("GUI");
+        else if (name == QLatin1String("QThread") && worker < 3)
+            name = QString::fromLatin1(workers[worker++]);
+        const double share =
+            100 * (thread->seconds - from.value(thread.key()).seconds) / wallSeconds;
+        if (share >= 0.05)
+            shares << QStringLiteral("%1 %2 %").arg(name).arg(share, 0, 'f', 1);
+    }
+    std::printf("%s", qPrintable(shares.join(QStringLiteral(", "))));
+}
+
 struct FileCheck
 {
     int files = 0;
     qint64 lines = 0;
-    qint64 wrong = 0; // malformed, or not the reading the simulator sent at that place
+    qint64 wrong = 0;   // malformed, or not the reading the simulator sent at that place
+    qint64 skipped = 0; // readings of the stream passed over between two lines
     QString firstWrong;
 };
 
-// Reads AutoSave0.txt, AutoSave1.txt, ... in order; line i must carry the simulator's reading i.
-FileCheck checkFiles(const QString &folder, const DistanceProfile &profile)
+// Reads the files in order; line i must carry the simulator's reading first + i, or, with readings
+// dropped, one of the next `mayPass` (noisy readings over 24 bits do not repeat that soon by
+// chance).
+FileCheck checkFiles(const QStringList &series, const DistanceProfile &profile, qint64 first,
+                     qint64 mayPass)
 {
     FileCheck result;
-    const QStringList series = savenaming::autoSaveSeries(folder);
     result.files = series.size();
     const QRegularExpression shape(
         QStringLiteral("^\\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\)     (\\d+)$"));
@@ -103,8 +184,20 @@ FileCheck checkFiles(const QString &folder, const DistanceProfile &profile)
             if (line.endsWith('\n'))
                 line.chop(1);
             const QRegularExpressionMatch match = shape.match(QString::fromLatin1(line));
-            const int expected = profile.readingAt(result.lines);
-            if (!match.hasMatch() || match.captured(1).toInt() != expected) {
+            const qint64 index = first + result.lines + result.skipped;
+            const int expected = profile.readingAt(index);
+            qint64 passed = 0;
+            if (match.hasMatch()) {
+                const int value = match.captured(1).toInt();
+                while (passed < mayPass - result.skipped &&
+                       profile.readingAt(index + passed) != value)
+                    ++passed;
+                if (profile.readingAt(index + passed) == value)
+                    result.skipped += passed;
+                else
+                    passed = -1;
+            }
+            if (!match.hasMatch() || passed < 0) {
                 if (result.wrong == 0)
                     result.firstWrong = QStringLiteral("line %1 (line %2 of %3): \"%4\", "
                                                        "expected reading %5")
@@ -125,34 +218,57 @@ FileCheck checkFiles(const QString &folder, const DistanceProfile &profile)
 
 int main(int argc, char *argv[])
 {
+    // The window tells its drop count in a debug line of the serial category; the worker's
+    // per-frame lines have a category of their own and stay off.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false;lx40k.serial.debug=true");
     benchsupport::quietOffscreenDefaults();
     QApplication app(argc, argv);
-    const int seconds = qMax(1, app.arguments().value(1, "60").toInt());
+    passMessage = qInstallMessageHandler(catchDropReports);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addPositionalArgument("seconds", "Length of the stream (60).");
+    parser.addPositionalArgument("lx40k-sim", "The simulator program.");
+    parser.addOption({"rate", "Frames a second (18432, the line rate).", "frames/s", "18432"});
+    parser.addOption({"stall-limit",
+                      "Fail when the GUI thread is kept from its event loop longer than this "
+                      "(the target is 50).",
+                      "ms", QString::number(stallTargetMs)});
+    parser.process(app);
+    const int seconds = qMax(1, parser.positionalArguments().value(0, "60").toInt());
     // Resolved before the working directory changes.
     const QString simPath =
-        QFileInfo(app.arguments().value(2, QCoreApplication::applicationDirPath() +
-                                               QStringLiteral("/../tools/lx40k-sim")))
+        QFileInfo(parser.positionalArguments().value(1, QCoreApplication::applicationDirPath() +
+                                                            QStringLiteral("/../tools/lx40k-sim")))
             .absoluteFilePath();
-    const double rate = app.arguments().value(3, "18432").toDouble();
+    const double rate = parser.value("rate").toDouble();
+    const double stallLimitMs = parser.value("stall-limit").toDouble();
     const qint64 frames = qint64(rate * seconds);
     // Along the way: RSS and counts every so often; the warm-up ends at the first sample.
-    const int sampleMs = seconds <= 120 ? qMax(1, seconds / 6) * 1000 : 60000;
+    const int sampleMs = seconds <= 120 ? qMax(1, seconds / 10) * 1000 : 60000;
 
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
     const QString saveFolder = workDir.filePath(QStringLiteral("autosave"));
+    const QString manualFile = workDir.filePath(QStringLiteral("manual.txt"));
     QDir().mkpath(saveFolder);
-    // The window shows the folder from the settings file at start.
-    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
+    // The window shows the folder and the manual file from the settings file at start.
+    {
+        QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
+        settings.setValue(QStringLiteral("globalSetting/manualFileSavePath"), manualFile);
+    }
 
     const DistanceProfile profile = soakProfile();
     QProcess sim;
     sim.setProgram(simPath);
+    // The stream starts before the window reads: frames the full line skips until then are not
+    // the window's loss. The mark, once the link is open, starts the count that is.
     sim.setArguments({"--rate", QString::number(rate), "--frames", QString::number(frames),
                       "--profile", "noisy", "--distance", QString::number(profile.distance),
                       "--amplitude", QString::number(profile.amplitude), "--seed",
-                      QString::number(profile.seed)});
+                      QString::number(profile.seed), "--mark-on-input"});
     sim.start();
     if (!sim.waitForStarted(5000) ||
         !benchsupport::waitFor([&] { return sim.canReadLine(); }, 5000)) {
@@ -179,6 +295,19 @@ int main(int argc, char *argv[])
     }
     // Timed saving first, so every reading of the stream is collected from the first on.
     window->findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
+
+    // The warning the window shows once when it drops readings is modal: note it and close it,
+    // as an operator would.
+    QString dropWarning;
+    QTimer closeWarnings;
+    closeWarnings.setInterval(100);
+    QObject::connect(&closeWarnings, &QTimer::timeout, &closeWarnings, [&] {
+        if (auto *message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            dropWarning = message->text();
+            message->done(QMessageBox::Ok);
+        }
+    });
+    closeWarnings.start();
 
     // Show ticks: each tick with new lines changes the box once (several change signals within
     // one event count as one tick). The probe timer shows how late the GUI thread's event loop
@@ -219,26 +348,34 @@ int main(int argc, char *argv[])
     const qint64 rssBefore = benchsupport::residentBytes();
     const double cpuStart = processCpuSeconds();
     const double simCpuStart = childCpuSeconds(sim.processId());
+    const QMap<int, ThreadCpu> threadsAtStart = threadCpuSeconds();
+    QMap<int, ThreadCpu> threadsAtFull;
     QElapsedTimer wall;
     wall.start();
-    measuring = true;
-    probe.start();
     window->findChild<QPushButton *>("openPortBtn")->click();
     if (!benchsupport::waitFor([&] { return closeButton->isEnabled(); }, 5000)) {
         std::fprintf(stderr, "soak: the window did not open %s\n", qPrintable(portName));
         return 2;
     }
+    sim.write("\n");
+    measuring = true;
+    probe.start();
 
     std::printf("soak, %d s at %.0f frames/s over %s, %s platform, timed save into %s\n", seconds,
                 rate, qPrintable(portName), qPrintable(app.platformName()), qPrintable(saveFolder));
-    std::printf("  %8s %12s %10s %10s %8s\n", "time/s", "readings", "box lines", "RSS/MB", "CPU/%");
+    std::printf("  %8s %12s %10s %10s %8s %10s\n", "time/s", "readings", "history", "RSS/MB",
+                "CPU/%", "dropped");
     std::fflush(stdout);
-    qint64 rssWarm = 0;
+    struct Sample
+    {
+        int rows = 0;
+        qint64 rss = 0;
+    };
+    Sample warm;
     double warmSeconds = 0;
     qint64 rssFull = 0;
     double fullSeconds = 0;
-    // Resident memory sampled with the box full: the box's document keeps the text of dropped
-    // lines until it compacts its buffer now and then, so it rises and falls.
+    // Resident memory sampled with the box full.
     qint64 rssFullLow = 0;
     qint64 rssFullHigh = 0;
     double cpuAtSample = cpuStart;
@@ -250,16 +387,16 @@ int main(int argc, char *argv[])
         // A share over less than a second says little (the last sample follows the previous one
         // closely).
         const QByteArray share =
-            now - wallAtSample < 1
+            now - wallAtSample < 0.5
                 ? QByteArray("-")
                 : QByteArray::number(100 * (cpu - cpuAtSample) / (now - wallAtSample), 'f', 1);
-        std::printf("  %8.0f %12s %10d %10.1f %8s\n", now, qPrintable(countLabel->text()),
-                    box->rowCount(), megabytes(rss), share.constData());
+        std::printf("  %8.0f %12s %10d %10.1f %8s %10lld\n", now, qPrintable(countLabel->text()),
+                    box->rowCount(), megabytes(rss), share.constData(), droppedReported);
         std::fflush(stdout);
         cpuAtSample = cpu;
         wallAtSample = now;
-        if (rssWarm == 0) {
-            rssWarm = rss;
+        if (warm.rss == 0) {
+            warm = {box->rowCount(), rss};
             warmSeconds = now;
         }
         if (boxFull) {
@@ -277,8 +414,10 @@ int main(int argc, char *argv[])
         if (!boxFull && box->rowCount() >= boxLimit) {
             boxFull = true;
             rssFull = benchsupport::residentBytes();
+            rssFullHigh = rssFull;
             fullSeconds = wall.nsecsElapsed() / 1e9;
             cpuAtFull = processCpuSeconds();
+            threadsAtFull = threadCpuSeconds();
         }
     });
 
@@ -303,78 +442,162 @@ int main(int argc, char *argv[])
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const double cpuSeconds = processCpuSeconds() - cpuStart;
     const double simCpuSeconds = childCpuSeconds(sim.processId()) - simCpuStart;
+    const QMap<int, ThreadCpu> threadsAtEnd = threadCpuSeconds();
     const qint64 rssEnd = benchsupport::residentBytes();
+    const Sample end{box->rowCount(), rssEnd};
     const qint64 counted = countLabel->text().toLongLong();
-    const int boxLines = box->rowCount();
+
+    // The manual save, as the operator clicks it with the stream over: every reading held goes
+    // into the file, and the history empties.
+    QElapsedTimer saving;
+    saving.start();
+    window->findChild<QPushButton *>("saveBtn")->click();
+    const double saveMs = saving.nsecsElapsed() / 1e6;
+    const int rowsAfterSave = box->rowCount();
 
     // Close the link as the operator would, then the window: its shutdown writes what still
-    // waits for the timed save and lets the writer finish before its thread ends.
+    // waits for the timed save and lets the writer finish before its thread ends. The serial
+    // worker tells its last drop count as the link ends.
     closeButton->click();
     benchsupport::waitFor([&] { return !closeButton->isEnabled(); }, 5000);
+    benchsupport::waitFor([] { return false; }, 300);
     delete window;
+    const qint64 dropped = droppedReported;
 
     sim.terminate();
     sim.waitForFinished(5000);
-    const QString simSummary = QString::fromLocal8Bit(sim.readAllStandardError());
-    const QRegularExpressionMatch sentMatch =
-        QRegularExpression(QStringLiteral("(\\d+) frames sent")).match(simSummary);
-    const qint64 sent = sentMatch.hasMatch() ? sentMatch.captured(1).toLongLong() : -1;
-    const FileCheck files = checkFiles(saveFolder, profile);
+    const QString simOutput = QString::fromLocal8Bit(sim.readAllStandardError()).trimmed();
+    const QString simSummary = simOutput.split('\n').last();
+    const auto figure = [](const QString &text, const char *pattern, int group = 1) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString::fromLatin1(pattern)).match(text);
+        return match.hasMatch() ? match.captured(group).toLongLong() : -1;
+    };
+    const qint64 sent = figure(simSummary, "(\\d+) frames sent in");
+    const qint64 skippedBefore = figure(simOutput, "mark at \\d+ frames sent, (\\d+) skipped");
+    const qint64 skippedAfter = figure(simSummary, "(\\d+) skipped since the mark");
+    const FileCheck files = checkFiles(savenaming::autoSaveSeries(saveFolder), profile, 0, dropped);
+    // The manual save holds the newest readings the window got.
+    const FileCheck manual =
+        checkFiles({manualFile}, profile, qMax<qint64>(0, sent - end.rows - dropped), dropped);
 
-    std::printf("  frames sent %lld (simulator), readings counted %lld (window), lines in %d "
-                "AutoSave files %lld, of them wrong %lld\n",
-                sent, counted, files.files, files.lines, files.wrong);
+    QStringList failures;
+    std::printf("  frames sent %lld (simulator), readings counted %lld (window), dropped %lld "
+                "(window), lines in %d AutoSave files %lld, of them wrong %lld\n",
+                sent, counted, dropped, files.files, files.lines, files.wrong);
     if (files.wrong > 0)
         std::printf("  first wrong %s\n", qPrintable(files.firstWrong));
-    std::printf("  lost readings %lld, lost lines %lld\n", sent - counted, counted - files.lines);
+    std::printf("  lost readings %lld, lost lines %lld\n", sent - counted - dropped,
+                counted - files.lines);
+    if (sent <= 0 || sent != counted + dropped || counted != files.lines || files.wrong > 0 ||
+        files.skipped != dropped)
+        failures << QStringLiteral("readings or lines lost or wrong");
+    if (!dropWarning.isEmpty())
+        std::printf("  the window warned: %s\n", qPrintable(dropWarning));
+    if (dropped > 0 && dropWarning.isEmpty())
+        failures << QStringLiteral("readings dropped without a warning");
+
+    const qint64 shouldHold = qMin<qint64>(counted, boxLimit);
+    std::printf("  history held %d readings at the end (%.1f %% of the %lld it should); manual "
+                "save of them in %.0f ms: %lld lines, of them wrong %lld, history then %d\n",
+                end.rows, 100.0 * end.rows / qMax<qint64>(1, shouldHold), shouldHold, saveMs,
+                manual.lines, manual.wrong, rowsAfterSave);
+    if (manual.wrong > 0)
+        std::printf("  first wrong in the manual save %s\n", qPrintable(manual.firstWrong));
+    if (end.rows != shouldHold || manual.lines != end.rows || manual.wrong > 0 ||
+        rowsAfterSave != 0)
+        failures << QStringLiteral("the history or its manual save does not hold every reading");
+
+    std::printf("  simulator: %lld frames skipped by the full line before the link opened, %lld "
+                "after\n",
+                skippedBefore, skippedAfter);
+    if (skippedAfter != 0)
+        failures << (skippedAfter < 0
+                         ? QStringLiteral("the simulator did not tell its skipped frames")
+                         : QStringLiteral("the simulator skipped %1 frames after the link opened: "
+                                          "the window did not read the line in time")
+                               .arg(skippedAfter));
+
     std::printf("  resident memory: %.1f MB before the stream, %.1f MB after warm-up (%.0f s), "
                 "%.1f MB at the end: %+.1f %% since warm-up\n",
-                megabytes(rssBefore), megabytes(rssWarm), warmSeconds, megabytes(rssEnd),
-                100.0 * (rssEnd - rssWarm) / qMax<qint64>(1, rssWarm));
-    if (rssFull > 0) {
+                megabytes(rssBefore), megabytes(warm.rss), warmSeconds, megabytes(rssEnd),
+                100.0 * (rssEnd - warm.rss) / qMax<qint64>(1, warm.rss));
+    // What the stream adds counts against the history: the timed save's backlog, the threads'
+    // buffers and the chart are in it too.
+    double addedMB = 0;
+    if (boxFull) {
         const double growth = 100.0 * (rssEnd - rssFull) / rssFull;
-        std::printf("  history box full (%d lines) at %.0f s with %.1f MB: %+.1f %% since then "
+        std::printf("  history full (%d readings) at %.0f s with %.1f MB: %+.1f %% since then "
                     "(target under %.0f %%: %s)\n",
                     boxLimit, fullSeconds, megabytes(rssFull), growth, growthTargetPercent,
                     growth < growthTargetPercent ? "met" : "MISSED");
-        if (rssFullHigh > 0)
-            std::printf(
-                "  with the box full, samples between %.1f and %.1f MB (a spread of %.1f %% of the "
-                "lower)\n",
-                megabytes(rssFullLow), megabytes(rssFullHigh),
-                100.0 * (rssFullHigh - rssFullLow) / rssFullLow);
+        std::printf("  with the history full, samples between %.1f and %.1f MB\n",
+                    megabytes(rssFullLow ? rssFullLow : rssFull), megabytes(rssFullHigh));
+        addedMB = megabytes(rssFullHigh - rssBefore);
+        std::printf("  resident memory added by the stream with the history full: %.1f MB, the "
+                    "most sampled (target %.0f MB: %s)\n",
+                    addedMB, addedTargetMB, addedMB <= addedTargetMB ? "met" : "MISSED");
     } else {
-        std::printf("  history box not full (%d of %d lines): the growth includes the box's own\n",
-                    boxLines, boxLimit);
+        // Not full: what a reading held adds, from warm-up to the end, carried on to a full
+        // history on top of what the stream has added so far.
+        const double perReading =
+            end.rows > warm.rows ? double(end.rss - warm.rss) / (end.rows - warm.rows) : 0;
+        addedMB = megabytes(rssEnd - rssBefore + qint64(perReading * (boxLimit - end.rows)));
+        std::printf("  history not full (%d of %d readings): %.1f MB added so far, %.1f bytes a "
+                    "reading held since warm-up; projected for a full history %.1f MB (target "
+                    "%.0f MB: %s)\n",
+                    end.rows, boxLimit, megabytes(rssEnd - rssBefore), perReading, addedMB,
+                    addedTargetMB, addedMB <= addedTargetMB ? "met" : "MISSED");
     }
+    if (addedMB > addedTargetMB)
+        failures << QStringLiteral("the memory added with the history full is %1 MB, over %2 MB")
+                        .arg(addedMB, 0, 'f', 1)
+                        .arg(addedTargetMB);
+
     const double gapMs = qMax(largestGapNs[0], largestGapNs[1]) / 1e6;
-    std::printf("  show ticks with new lines (history box changes): %lld while the box filled, "
+    std::printf("  show ticks with new lines (history changes): %lld while the history filled, "
                 "largest gap between two %.1f ms",
                 ticks[0], largestGapNs[0] / 1e6);
     if (boxFull)
-        std::printf("; %lld with the box full, largest gap %.1f ms", ticks[1],
+        std::printf("; %lld with the history full, largest gap %.1f ms", ticks[1],
                     largestGapNs[1] / 1e6);
     std::printf(" (target under %.0f ms: %s)\n", gapTargetMs,
                 gapMs < gapTargetMs ? "met" : "MISSED");
-    std::printf("  GUI event loop, largest interval of a 10 ms probe timer: %.1f ms while the box "
-                "filled",
+    // The stall that counts is that with the history full; a run too short to fill it counts
+    // the stalls while it fills.
+    const double stallMs = largestProbeNs[boxFull] / 1e6;
+    std::printf("  GUI event loop, largest interval of a 10 ms probe timer since the link opened: "
+                "%.1f ms while the history filled",
                 largestProbeNs[0] / 1e6);
     if (boxFull)
-        std::printf(", %.1f ms with the box full", largestProbeNs[1] / 1e6);
-    std::printf("\n");
-    if (boxFull)
-        std::printf("  CPU of the window's process while the box filled %.1f %% of one core, with "
-                    "the box full %.1f %%\n",
+        std::printf(", %.1f ms with the history full", largestProbeNs[1] / 1e6);
+    std::printf(" (target %.0f ms: %s; fails above %.0f ms)\n", stallTargetMs,
+                stallMs <= stallTargetMs ? "met" : "MISSED", stallLimitMs);
+    if (stallMs > stallLimitMs)
+        failures << QStringLiteral("the GUI thread stalled %1 ms %2, over %3 ms")
+                        .arg(stallMs, 0, 'f', 1)
+                        .arg(boxFull ? QStringLiteral("with the history full")
+                                     : QStringLiteral("while the history filled"))
+                        .arg(stallLimitMs);
+
+    if (boxFull) {
+        std::printf("  CPU of the window's process while the history filled %.1f %% of one core, "
+                    "with the history full %.1f %% (",
                     100 * (cpuAtFull - cpuStart) / fullSeconds,
                     100 * (cpuStart + cpuSeconds - cpuAtFull) / (wallSeconds - fullSeconds));
-    std::printf("  CPU of the window's process %.1f %% of one core (%.1f s over %.1f s); "
-                "simulator process %.1f %%\n",
-                100 * cpuSeconds / wallSeconds, cpuSeconds, wallSeconds,
-                100 * simCpuSeconds / wallSeconds);
-    std::printf("  simulator: %s\n", qPrintable(simSummary.trimmed().split('\n').last()));
+        printThreadShares(threadsAtFull, threadsAtEnd, wallSeconds - fullSeconds);
+        std::printf(")\n");
+    }
+    std::printf("  CPU of the window's process %.1f %% of one core (%.1f s over %.1f s: ",
+                100 * cpuSeconds / wallSeconds, cpuSeconds, wallSeconds);
+    printThreadShares(threadsAtStart, threadsAtEnd, wallSeconds);
+    std::printf("); simulator process %.1f %%\n", 100 * simCpuSeconds / wallSeconds);
+    std::printf("  %s\n", qPrintable(simSummary));
 
-    const bool whole = sent > 0 && sent == counted && counted == files.lines && files.wrong == 0;
-    std::printf("%s\n", whole ? "soak: no reading and no line lost"
-                              : "soak: FAILED, readings or lines lost or wrong");
-    return whole ? 0 : 1;
+    for (const QString &failure : qAsConst(failures))
+        std::printf("soak: FAILED, %s\n", qPrintable(failure));
+    if (failures.isEmpty())
+        std::printf("soak: no reading and no line lost, no frame skipped, memory and stall "
+                    "within bounds\n");
+    return failures.isEmpty() ? 0 : 1;
 }

@@ -21,11 +21,13 @@ inline qint64 residentBytes()
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-// The offscreen platform unless a display is asked for, and the serial worker's per-chunk debug
-// log off: printing it is not what the benchmarks measure. Call before QApplication exists.
+// The offscreen platform where there is no display (Qt would abort), and the serial worker's
+// per-chunk debug log off: printing it is not what the benchmarks measure. Call before
+// QApplication exists.
 inline void quietOffscreenDefaults()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false");

@@ -145,6 +145,7 @@ private slots:
     void answerFaults();
     void vanishAndReturn();
     void program();
+    void programMarksLateReader();
 };
 
 void TestSimServer::streamArrivesAndIsCounted()
@@ -403,6 +404,47 @@ void TestSimServer::program()
     for (const char *option : {"--rate", "--profile", "--link", "--port", "--baud", "--split",
                                "--vanish-after", "--return-after", "--stats"})
         QVERIFY2(text.contains(option), option);
+}
+
+// A reader that opens the line after the stream started: the frames the full line skipped before
+// it came are left out of the count after its mark, so a reader that keeps up shows none.
+void TestSimServer::programMarksLateReader()
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("LX40K_SIM"),
+                  {"--rate", "20000", "--stats", "50", "--mark-on-input"});
+    QVERIFY(process.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(process.readLine()).trimmed();
+    QByteArray errors;
+    // The figure of the newest stderr line that matches pattern, -1 when none does.
+    const auto lastFigure = [&](const char *pattern) {
+        errors += process.readAllStandardError();
+        const QRegularExpression expression(QString::fromLatin1(pattern));
+        const QList<QByteArray> lines = errors.split('\n');
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            const QRegularExpressionMatch match = expression.match(QString::fromLatin1(*line));
+            if (match.hasMatch())
+                return match.captured(1).toLongLong();
+        }
+        return qlonglong(-1);
+    };
+    // Nobody reads: the line fills and frames are skipped.
+    QTRY_VERIFY_WITH_TIMEOUT(lastFigure("(\\d+) skipped while") > 0, 10000);
+
+    SlaveReader reader;
+    QVERIFY(reader.open(path));
+    QTRY_VERIFY(reader.bytes.size() > 20000);
+    process.write("\n");
+    QTRY_VERIFY(lastFigure("mark at \\d+ frames sent, (\\d+) skipped") > 0);
+    const int markedAt = reader.bytes.size();
+    QTRY_VERIFY(reader.bytes.size() > markedAt + 20000);
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(5000));
+    errors += process.readAllStandardError();
+    const QByteArray summary = errors.trimmed().split('\n').last();
+    QVERIFY2(summary.endsWith(", 0 skipped since the mark"), summary.constData());
+    QVERIFY2(!summary.contains(" 0 skipped while"), summary.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSimServer)

@@ -7,9 +7,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -50,15 +56,20 @@ double doubleValue(const QCommandLineParser &parser, const QString &name, double
     return value;
 }
 
-QString summary(const SimServer &server, double seconds)
+// skippedAtMark: the skip count at the last mark, -1 when none was made.
+QString summary(const SimServer &server, double seconds, qint64 skippedAtMark)
 {
-    return QStringLiteral("lx40k-sim: %1 frames sent in %2 s (%3 frames/s), %4 skipped while the "
-                          "line was full, %5 commands answered")
-        .arg(server.framesSent())
-        .arg(seconds, 0, 'f', 2)
-        .arg(server.achievedRate(), 0, 'f', 1)
-        .arg(server.framesSkipped())
-        .arg(server.model().commandsAnswered());
+    QString text = QStringLiteral("lx40k-sim: %1 frames sent in %2 s (%3 frames/s), %4 skipped "
+                                  "while the line was full, %5 commands answered")
+                       .arg(server.framesSent())
+                       .arg(seconds, 0, 'f', 2)
+                       .arg(server.achievedRate(), 0, 'f', 1)
+                       .arg(server.framesSkipped())
+                       .arg(server.model().commandsAnswered());
+    if (skippedAtMark >= 0)
+        text += QStringLiteral(", %1 skipped since the mark")
+                    .arg(server.framesSkipped() - skippedAtMark);
+    return text;
 }
 
 } // namespace
@@ -117,6 +128,12 @@ int main(int argc, char *argv[])
            "(updating --link; the new path is printed as another line).",
            "ms");
     option("stats", "Print the frame count and rate to stderr every this many ms.", "ms");
+    parser.addOption(QCommandLineOption(
+        "mark-on-input",
+        "Each line on standard input marks the counts (printed to stderr); the summaries then "
+        "also tell the frames skipped since the last mark. A reader that opens the line after "
+        "the stream started marks once it reads: what the full line skipped before is not its "
+        "loss."));
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
@@ -181,11 +198,34 @@ int main(int argc, char *argv[])
                      [] { printLine(stderr, QStringLiteral("lx40k-sim: line closed")); });
     QObject::connect(&server, &SimServer::returned, &app,
                      [](const QString &path) { printLine(stdout, path); });
+    qint64 skippedAtMark = -1;
+#ifdef Q_OS_UNIX
+    QSocketNotifier marks(STDIN_FILENO, QSocketNotifier::Read);
+    marks.setEnabled(parser.isSet("mark-on-input"));
+    QObject::connect(&marks, &QSocketNotifier::activated, &app, [&] {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            marks.setEnabled(false); // end of input: no more marks
+            return;
+        }
+        if (std::find(bytes, bytes + n, '\n') == bytes + n)
+            return;
+        skippedAtMark = server.framesSkipped();
+        printLine(stderr, QStringLiteral("lx40k-sim: mark at %1 frames sent, %2 skipped")
+                              .arg(server.framesSent())
+                              .arg(skippedAtMark));
+    });
+#else
+    if (parser.isSet("mark-on-input"))
+        fail(QStringLiteral("--mark-on-input reads a POSIX standard input, which this system "
+                            "lacks"));
+#endif
     QTimer stats;
     if (parser.isSet("stats")) {
         stats.setInterval(int(intValue(parser, "stats", 1)));
-        QObject::connect(&stats, &QTimer::timeout, &app, [&server, &running] {
-            printLine(stderr, summary(server, running.nsecsElapsed() / 1e9));
+        QObject::connect(&stats, &QTimer::timeout, &app, [&] {
+            printLine(stderr, summary(server, running.nsecsElapsed() / 1e9, skippedAtMark));
         });
         stats.start();
     }
@@ -194,6 +234,6 @@ int main(int argc, char *argv[])
     const int code = app.exec();
     const double seconds = running.nsecsElapsed() / 1e9;
     server.stop();
-    printLine(stderr, summary(server, seconds));
+    printLine(stderr, summary(server, seconds, skippedAtMark));
     return code;
 }
