@@ -3,7 +3,11 @@
 # path while the window, started from the command line with 自动重连 ticked and timed saving on,
 # records. Each trial checks that the window reopened the same path, that the timed save holds
 # every reading the window received, one well-formed line each, and counts what the simulator
-# sent against what was saved.
+# sent against what was saved. Frames the simulator had written and the window not yet read when
+# the line closed (at the loss, and when the simulator is stopped at the end) go with the
+# pseudo-terminal; they are counted apart. The lost-link box leaves no trace outside the window
+# (the tests count it); it stays open to the end here, and the window must still end on SIGTERM
+# and write its last lines.
 #
 #   tools/reconnect-trials.sh [trials=20] [build=build]
 #
@@ -13,13 +17,12 @@ cd "$(dirname "$0")/.."
 
 trials=${1:-20}
 build=${2:-build}
-sim=$build/tools/lx40k-sim
-app=$build/lx40k-d
-for program in "$sim" "$app"; do
-  [ -x "$program" ] || { echo "no $program: build first" >&2; exit 2; }
-done
-sim=$(realpath "$sim")
-app=$(realpath "$app")
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
+fi
+cmake --build "$build" --target lx40k-d lx40k-sim -j4 >/dev/null || exit 2
+sim=$(realpath "$build/tools/lx40k-sim")
+app=$(realpath "$build/lx40k-d")
 
 rate=1000
 returnAfterMs=1500
