@@ -58,29 +58,6 @@ QVector<int> distinctReadings(int count, const std::function<bool(int, int)> &ac
     return readings;
 }
 
-// Where two reading lists part, for the failure message.
-QByteArray difference(const QVector<int> &actual, const QVector<int> &expected)
-{
-    int i = 0;
-    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
-        ++i;
-    if (i == actual.size() && i == expected.size())
-        return QByteArray();
-    auto around = [i](const QVector<int> &list) {
-        QStringList hex;
-        for (int k = qMax(0, i - 2); k < qMin(list.size(), i + 3); ++k)
-            hex << QString::number(list.at(k), 16).rightJustified(6, QLatin1Char('0'));
-        return hex.join(QLatin1Char(' '));
-    };
-    return QStringLiteral("%1 and %2 readings part at %3: [%4] against [%5] (hex, from %6)")
-        .arg(actual.size())
-        .arg(expected.size())
-        .arg(i)
-        .arg(around(actual), around(expected))
-        .arg(qMax(0, i - 2))
-        .toLocal8Bit();
-}
-
 // Whether every reading of part is in whole, in the same order.
 bool inOrderWithin(const QVector<int> &part, const QVector<int> &whole)
 {
@@ -93,12 +70,6 @@ bool inOrderWithin(const QVector<int> &part, const QVector<int> &whole)
     }
     return true;
 }
-
-#define COMPARE_READINGS(actual, expected)                                                         \
-    do {                                                                                           \
-        const QByteArray parted = difference(actual, expected);                                    \
-        QVERIFY2(parted.isEmpty(), parted.constData());                                            \
-    } while (false)
 
 // The readings in the timed save's files of these folders, in order, once there are count of them
 // or five seconds have passed.

@@ -40,26 +40,6 @@ QVector<int> numberedReadings(int first, int count)
     return readings;
 }
 
-QByteArray difference(const QVector<int> &actual, const QVector<int> &expected)
-{
-    int i = 0;
-    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
-        ++i;
-    if (i == actual.size() && i == expected.size())
-        return QByteArray();
-    return QStringLiteral("%1 and %2 readings part at %3")
-        .arg(actual.size())
-        .arg(expected.size())
-        .arg(i)
-        .toLocal8Bit();
-}
-
-#define COMPARE_READINGS(actual, expected)                                                         \
-    do {                                                                                           \
-        const QByteArray parted = difference(actual, expected);                                    \
-        QVERIFY2(parted.isEmpty(), parted.constData());                                            \
-    } while (false)
-
 } // namespace
 
 // The window with 自动重连 ticked against the simulated sensor that vanishes and comes back at

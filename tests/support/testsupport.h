@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -38,6 +39,16 @@ private:
     void poll();
     QTimer timer;
 };
+
+// Where two lists of readings part, for a failure message: empty when they are equal, else the
+// sizes, the index where they part and the readings around it.
+QByteArray readingsDifference(const QVector<int> &actual, const QVector<int> &expected);
+
+#define COMPARE_READINGS(actual, expected)                                                         \
+    do {                                                                                           \
+        const QByteArray parted = readingsDifference(actual, expected);                            \
+        QVERIFY2(parted.isEmpty(), parted.constData());                                            \
+    } while (false)
 
 // The readings of AutoSave0.txt, AutoSave1.txt, ... in folder, in order; a malformed line reads
 // as -1.
