@@ -10,6 +10,7 @@
 #include "resultpanel.h"
 #include "serialmsg.h"
 #include "statistics.h"
+#include "steadytabs.h"
 #include "timedsavesession.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,8 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
                                    ui->HistoryData, ui->DPS, ui->resultHistory},
                                   this);
     timedSave = new TimedSaveSession(this);
+    // The result labels change their texts at every tick.
+    new SteadyTabs(ui->tabWidget);
     createWorkers();
     connectObjects();
 
