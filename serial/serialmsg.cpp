@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
@@ -87,12 +88,15 @@ struct ReceiverSink
 
 SerialMsg::SerialMsg(QObject *parent)
     : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true), linkLossPending(false),
-      waitTimer(new QTimer(this)), dropReportTimer(new QTimer(this))
+      waitTimer(new QTimer(this)), gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this))
 {
     qRegisterMetaType<ReadingBatch>();
     waitTimer->setSingleShot(true);
     waitTimer->setInterval(answerWaitMs);
     connect(waitTimer, &QTimer::timeout, this, &SerialMsg::waitForTimerSlot);
+    gatherTimer->setSingleShot(true);
+    gatherTimer->setInterval(gatherMs);
+    connect(gatherTimer, &QTimer::timeout, this, &SerialMsg::handOverGathered);
     dropReportTimer->setSingleShot(true);
     dropReportTimer->setInterval(dropReportIntervalMs);
     connect(dropReportTimer, &QTimer::timeout, this, &SerialMsg::reportDrops);
@@ -145,13 +149,23 @@ void SerialMsg::readSerialDataSlot()
     if (bytes.isEmpty())
         return;
     rxBuffer.append(bytes.toHex().toUpper());
-    ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), {}};
-    sink.batch.reserve(bytes.size() / framecodec::dataFrameBytes + 1);
+    ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), std::exchange(gathered, {})};
+    sink.batch.reserve(sink.batch.size() + bytes.size() / framecodec::dataFrameBytes + 1);
     framereceiver::cutFrames(rxBuffer, sink);
     rxLength = rxBuffer.size();
-    if (sink.batch.isEmpty())
+    gathered = std::move(sink.batch);
+    if (gathered.size() >= gatherLimit)
+        handOverGathered();
+    else if (!gathered.isEmpty() && !gatherTimer->isActive())
+        gatherTimer->start();
+}
+
+void SerialMsg::handOverGathered()
+{
+    gatherTimer->stop();
+    if (gathered.isEmpty())
         return;
-    handOver(flow.arrived(sink.batch));
+    handOver(flow.arrived(std::exchange(gathered, {})));
     reportDrops();
 }
 
@@ -183,6 +197,8 @@ void SerialMsg::reportDrops()
 
 void SerialMsg::endFlow()
 {
+    gatherTimer->stop();
+    handOver(flow.arrived(std::exchange(gathered, {})));
     dropReportTimer->stop();
     tellDrops();
     handOver(flow.reset());

@@ -20,15 +20,22 @@ Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 
 // Owns the serial port on its own thread: opens and closes it, writes commands with their
 // checksum and cuts the incoming bytes into readings and acknowledgements. Readings are passed
-// on at all times, the data frames of each arrival as one batch; an acknowledgement only while a
-// command written here awaits its code. The taker of the batches acknowledges each one with
-// batchTakenSlot(); while it is behind, arrivals wait and beyond a cap are dropped and counted
-// (ReadingFlow).
+// on at all times, gathered for a few milliseconds into one batch (the window shows them at its
+// own tick anyway, and each hand-over costs every thread on the way); an acknowledgement goes on
+// at once, only while a command written here awaits its code. The taker of the batches acknowledges
+// each one with batchTakenSlot(); while it is behind, arrivals wait and beyond a cap are dropped
+// and counted (ReadingFlow).
 class SerialMsg : public QObject
 {
     Q_OBJECT
 
 public:
+    // Readings wait at most this long for others to go out with.
+    static constexpr int gatherMs = 10;
+    // A gathered batch this large goes out at once: the wait bounds the delay, this the memory
+    // should the timer lag behind a flood.
+    static constexpr int gatherLimit = 4096;
+
     explicit SerialMsg(QObject *parent = nullptr);
     ~SerialMsg() override;
 
@@ -39,7 +46,8 @@ public:
 signals:
     void sendLinkRes_signal(QString str, bool flag);
     void ackMainMsg_signal(QString cmdStr, QString data);
-    // Every data frame of one arrival of bytes, or of several while the taker is behind.
+    // The data frames of the arrivals of a few milliseconds, or more while the taker is behind;
+    // each reading keeps the time of its own arrival.
     void getData_signal(ReadingBatch batch);
     // Readings dropped since the link opened, because the taker fell too far behind; at most
     // once a second while drops go on, and once more when the link ends.
@@ -67,6 +75,8 @@ private:
     void answerArrived(const QString &code, const QString &data);
     void endWait();
     void handOver(const ReadingBatch &batch);
+    // The gathered readings go through the flow to the taker.
+    void handOverGathered();
     // Emits the drop count if it grew since it was last told.
     bool tellDrops();
     // Tells the drops now, or when the report interval is over.
@@ -86,6 +96,9 @@ private:
     bool linkLossPending;
     // Single shot, restarted with every command: an answer gets a full second.
     QTimer *waitTimer;
+    // Readings cut since the last hand-over, and the single shot that ends their wait.
+    ReadingBatch gathered;
+    QTimer *gatherTimer;
     ReadingFlow flow;
     qint64 reportedDrops = 0;
     // Spaces the drop reports while drops go on.

@@ -125,8 +125,8 @@ private slots:
     void writesCommandWithChecksum();
     void commandOnClosedPortIsDropped();
     void readingsArriveInOrder();
-    void eachArrivalIsOneBatch_data();
-    void eachArrivalIsOneBatch();
+    void spacedArrivalsAreOneBatchEach_data();
+    void spacedArrivalsAreOneBatchEach();
     void takenBatchReleasesWhatWaited();
     void floodBeyondTheCapIsDroppedAndCounted();
     void reopenKeepsOneReadyReadConnection();
@@ -438,7 +438,7 @@ void TestSerialMsg::readingsArriveInOrder()
     QCOMPARE(collector->readings, expected);
 }
 
-void TestSerialMsg::eachArrivalIsOneBatch_data()
+void TestSerialMsg::spacedArrivalsAreOneBatchEach_data()
 {
     QTest::addColumn<QByteArrayList>("arrivals");
     QTest::addColumn<QStringList>("batches"); // per arrival its readings; empty: no batch
@@ -456,9 +456,10 @@ void TestSerialMsg::eachArrivalIsOneBatch_data()
         << QByteArrayList{a + answer + b} << QStringList{"11 22"};
 }
 
-// A batch is one arrival's data frames, in order, stamped with one time of arrival: after the
-// bytes were written and before the batch came out.
-void TestSerialMsg::eachArrivalIsOneBatch()
+// Readings wait only briefly for others: an arrival alone goes out as one batch, its data frames
+// in order, stamped with its time of arrival (after the bytes were written, before the batch came
+// out), and what waits goes out without a further arrival to push it.
+void TestSerialMsg::spacedArrivalsAreOneBatchEach()
 {
     QFETCH(QByteArrayList, arrivals);
     QFETCH(QStringList, batches);
