@@ -13,10 +13,10 @@ class ReadingFlow
 public:
     // 921600 baud, 10 bits a byte, 5 bytes a frame.
     static constexpr int lineRate = 18432;
-    // An arrival at the line rate is a few to a few hundred readings, and one makes the trip
-    // serial → statistics → window → serial in well under a millisecond while the window keeps
-    // up. Four in flight is then plenty; a slower window merges arrivals instead, and fewer,
-    // larger batches cost it less.
+    // A batch at the line rate is what the serial worker gathers in 10 ms (about 180 readings),
+    // and one makes the trip serial → statistics → window → serial in well under a millisecond
+    // while the window keeps up. Four in flight is then plenty; a slower window merges batches
+    // instead, and fewer, larger batches cost it less.
     static constexpr int defaultMaxOutstanding = 4;
     // Two seconds of a device sending at five times the line rate (USB adapters ignore the baud
     // rate): a window stalled that long loses nothing. At 16 bytes a reading that is 2.9 MB, and
