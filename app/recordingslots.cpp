@@ -61,8 +61,13 @@ void Widget::on_setSaveDirBtn_clicked()
         QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    ui->saveHistPath->setText(folder);
     storeSetting(appsettings::autoSaveDirKey, folder);
+    useSaveFolder(folder);
+}
+
+void Widget::useSaveFolder(const QString &folder)
+{
+    ui->saveHistPath->setText(folder);
     timedSave->setFolder(folder);
 }
 

@@ -89,8 +89,7 @@ void Widget::applyStartOptions(const StartOptions &options)
     if (!options.autosaveDir.isEmpty()) {
         // Not stored: a line PC that starts with this folder every time leaves the one the
         // operator chose in the dialog as it was, for a start without the option.
-        ui->saveHistPath->setText(options.autosaveDir);
-        timedSave->setFolder(options.autosaveDir);
+        useSaveFolder(options.autosaveDir);
         ui->TimingSaveBox->setChecked(true);
     }
     if (options.connect)

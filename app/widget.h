@@ -120,6 +120,8 @@ private slots:
 private:
     void createWorkers();
     void connectObjects();
+    // The timed save's folder, shown in its label (whose text is where the folder lives).
+    void useSaveFolder(const QString &folder);
     // The timed save's clock, its warning box and its end at exit.
     void runSaveClock(bool running);
     void showTimedSaveWarning(const QString &text);
