@@ -1,16 +1,42 @@
 #include "appsettings.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 
+#include <optional>
+
 namespace {
+Q_LOGGING_CATEGORY(lcSettings, "lx40k.app")
+
+// The file opened for one access, or nothing when it is refused.
+std::optional<QSettings> openSettings()
+{
+    const QFileInfo file(QString::fromLatin1(appsettings::fileName));
+    // exists() and isFile() follow a symbolic link; one that leads nowhere is a missing file.
+    if (!file.exists() || file.isFile())
+        return std::optional<QSettings>(std::in_place, file.filePath(), QSettings::IniFormat);
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        qCWarning(lcSettings).noquote()
+            << file.absoluteFilePath()
+            << "is not a regular file: the settings are neither read nor written, the defaults "
+               "are used";
+    }
+    return std::nullopt;
+}
+
 // The stored value of key; a missing key is written with fallback and gives it.
 QVariant storedValue(const char *key, const QVariant &fallback)
 {
-    QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
+    std::optional<QSettings> settings = openSettings();
+    if (!settings)
+        return fallback;
     const QString name = QString::fromLatin1(key);
-    if (settings.contains(name))
-        return settings.value(name);
-    settings.setValue(name, fallback);
+    if (settings->contains(name))
+        return settings->value(name);
+    settings->setValue(name, fallback);
     return fallback;
 }
 } // namespace
@@ -40,8 +66,8 @@ bool readFlag(const char *key, bool fallback)
 
 void store(const char *key, const QVariant &value)
 {
-    QSettings(QString::fromLatin1(fileName), QSettings::IniFormat)
-        .setValue(QString::fromLatin1(key), value);
+    if (std::optional<QSettings> settings = openSettings())
+        settings->setValue(QString::fromLatin1(key), value);
 }
 
 } // namespace appsettings

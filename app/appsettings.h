@@ -6,6 +6,10 @@
 // The settings file in the working directory and its keys, and the one place that reads and
 // writes them. Each access opens the file anew (QSettings on fileName in INI format); a change
 // reaches the disk before the call returns.
+//
+// A file that exists and is not a regular file (a FIFO, a folder, a device; a symbolic link to a
+// regular file is fine) is neither read nor written: a read of a FIFO would hold the program
+// for ever. Every read then gives its default, and the program says so once.
 namespace appsettings {
 inline constexpr char fileName[] = "setting.ini";
 inline constexpr char baudRateKey[] = "globalSetting/baudRate";

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 const QString storedFolder = QStringLiteral("/data/stored folder");
 
@@ -26,6 +28,12 @@ void storeFolder()
 {
     QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), storedFolder);
+}
+
+bool isFifo(const char *path)
+{
+    struct stat info;
+    return ::lstat(path, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 } // namespace
 
@@ -138,6 +146,40 @@ private slots:
                  QStringLiteral("7"));
         QCOMPARE(settings.value(QStringLiteral("globalSetting/autoSaveDir")).toString(),
                  storedFolder);
+    }
+
+    // A FIFO in setting.ini's place would hold the start in its first read for ever. The program
+    // neither reads nor writes it, says so once, and runs with the defaults: the link opens at
+    // the first rate of the box, and readings are saved until SIGTERM ends it in order.
+    void settingsFileNotARegularFile()
+    {
+        SimOptions options;
+        options.rate = 500;
+        SimServer sim(options);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QCOMPARE(::mkfifo("setting.ini", 0644), 0);
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LOGGING_RULES", "lx40k.serial.debug=true");
+        program.setProcessEnvironment(environment);
+        program.start(qEnvironmentVariable("LX40K_APP"),
+                      {"--port", sim.portName(), "--connect", "--autosave", folder});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(savedReadings(folder).size() >= 100, 20000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        const QString warning = QDir::current().absoluteFilePath("setting.ini") +
+                                QStringLiteral(" is not a regular file");
+        QVERIFY2(errors.count(warning) == 1, qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral(" baudRate: 9600")), qPrintable(errors));
+        QVERIFY(isFifo("setting.ini"));
+        QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 (QStringList{QStringLiteral("setting.ini"), QStringLiteral("记录 1")}));
     }
 
     // The same options in a window the test can look into: what the operator sees, and every
