@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 #include <sys/stat.h>
@@ -28,6 +29,22 @@ void storeFolder()
 {
     QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), storedFolder);
+}
+
+// Whether the process waits in a file system that does not answer: the kernel names where it
+// sleeps (a FUSE request), or, where it keeps that to itself, an uninterruptible sleep.
+bool waitsInFileSystem(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    if (wchan.open(QIODevice::ReadOnly)) {
+        const QByteArray where = wchan.readAll();
+        if (where.startsWith("fuse"))
+            return true;
+        if (where != "0")
+            return false;
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tD");
 }
 
 bool isFifo(const char *path)
@@ -180,6 +197,41 @@ private slots:
         QVERIFY(isFifo("setting.ini"));
         QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                  (QStringList{QStringLiteral("setting.ini"), QStringLiteral("记录 1")}));
+    }
+
+    // A start held up before the window is up, here by setting.ini on a share whose server has
+    // gone: the signal ends it at once, as it ends a program that does not handle it. Nothing
+    // is recorded yet.
+    void signalEndsAStalledStart_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalEndsAStalledStart()
+    {
+        QFETCH(int, signal);
+        const QString share = work->filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkdir(share));
+        QVERIFY(QFile::link(share + QStringLiteral("/setting.ini"), QStringLiteral("setting.ini")));
+
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/lx40k-stalledstart"),
+                      {share, qEnvironmentVariable("LX40K_APP")});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning ||
+                                     waitsInFileSystem(program.processId()),
+                                 20000);
+        if (program.state() == QProcess::NotRunning && program.exitCode() == 5)
+            QSKIP("no FUSE file system can be mounted here");
+        QCOMPARE(program.state(), QProcess::Running);
+
+        ::kill(pid_t(program.processId()), signal);
+        // A program that does not end is killed when the QProcess goes.
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(program.exitCode(), signal);
     }
 
     // The same options in a window the test can look into: what the operator sees, and every
