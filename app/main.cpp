@@ -1,4 +1,3 @@
-#include "appsettings.h"
 #include "commandline.h"
 #include "quitonsignal.h"
 #include "translations.h"
@@ -7,7 +6,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
-#include <QSettings>
 
 #include <cstdio>
 
@@ -36,12 +34,9 @@ int main(int argc, char *argv[])
 
     quitOnTerminationSignals(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/lx40k-d.svg")));
-    {
-        // The form takes its texts when it is built.
-        QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
-        translations::installTranslations(
-            app, translations::chosenLanguage(commandLine.options.language, settings));
-    }
+    // The form takes its texts when it is built.
+    translations::installTranslations(app,
+                                      translations::chosenLanguage(commandLine.options.language));
     Widget window;
     window.applyStartOptions(commandLine.options);
     // The form's size is more than some screens hold once scaled (1442 by 800 at 200 % on a
