@@ -136,10 +136,13 @@ private slots:
             QCOMPARE(english, chinese);
     }
 
+    // 1366x768 less the title bar and a panel, without scrolling.
     void fitsASmallScreen()
     {
         window->show();
-        const QSize minimum = window->minimumSizeHint();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get())); // the chart's hints are final then
+        const QSize minimum =
+            window->findChild<QWidget *>(QStringLiteral("formContents"))->minimumSizeHint();
         QVERIFY2(minimum.height() <= 720, qPrintable(QString::number(minimum.height())));
         QVERIFY2(minimum.width() <= 1366, qPrintable(QString::number(minimum.width())));
     }
