@@ -8,6 +8,7 @@
 #include "linkpanel.h"
 #include "plotwidget.h"
 #include "resultpanel.h"
+#include "screenfit.h"
 #include "serialmsg.h"
 #include "statistics.h"
 #include "steadytabs.h"
@@ -66,6 +67,8 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
 Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
 {
     ui->setupUi(this);
+    // On a screen smaller than the form the window scrolls; the ui members stay as they are.
+    screenfit::scrollContents(this);
     linkPanel = new LinkPanel(linkControls(*ui), this);       // disables closePortBtn
     devicePanel = new DevicePanel(deviceControls(*ui), this); // disables the window controls
     resultPanel =
