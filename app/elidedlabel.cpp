@@ -6,9 +6,9 @@
 #include <QToolTip>
 
 namespace {
-// Room for the start and end of a name around the ellipsis; enough to tell names apart.
+// Room for the start and end of a name around the ellipsis; enough to tell names apart, and a
+// usual folder or file name whole.
 constexpr int preferredCharacters = 24;
-constexpr int minimumCharacters = 5;
 } // namespace
 
 ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
@@ -32,9 +32,11 @@ QSize ElidedLabel::sizeHint() const
     return sizeForCharacters(preferredCharacters);
 }
 
+// No less than the preferred room: the texts beside the label are longer in some languages
+// (English), and would leave it a few characters. A form larger than the screen scrolls.
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return sizeForCharacters(minimumCharacters);
+    return sizeForCharacters(preferredCharacters);
 }
 
 bool ElidedLabel::event(QEvent *event)

@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSerialPortInfo>
-#include <QSettings>
 #include <QTime>
 
 namespace {
@@ -31,33 +30,12 @@ LinkPanel::LinkPanel(const Controls &controls, QObject *parent)
 
 void LinkPanel::applySettings()
 {
-    QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
-    const QStringList keys = settings.allKeys();
-
-    const QString baudRateKey = QString::fromLatin1(appsettings::baudRateKey);
-    if (keys.contains(baudRateKey))
-        controls.baudRateBox->setCurrentIndex(linkparameters::storedBaudIndex(
-            settings.value(baudRateKey), controls.baudRateBox->count()));
-    else
-        settings.setValue(baudRateKey, QStringLiteral("0"));
-
-    const QString manualKey = QString::fromLatin1(appsettings::manualFileSavePathKey);
-    if (keys.contains(manualKey))
-        controls.manualFilePath->setText(settings.value(manualKey).toString());
-    else
-        settings.setValue(manualKey, QString());
-
-    const QString autoSaveDirKey = QString::fromLatin1(appsettings::autoSaveDirKey);
-    if (keys.contains(autoSaveDirKey))
-        controls.saveHistPath->setText(settings.value(autoSaveDirKey).toString());
-    else
-        settings.setValue(autoSaveDirKey, QString());
-
-    const QString autoReconnectKey = QString::fromLatin1(appsettings::autoReconnectKey);
-    if (keys.contains(autoReconnectKey))
-        controls.autoReconnectBox->setChecked(settings.value(autoReconnectKey).toBool());
-    else
-        settings.setValue(autoReconnectKey, false);
+    using namespace appsettings;
+    controls.baudRateBox->setCurrentIndex(linkparameters::storedBaudIndex(
+        readText(baudRateKey, QStringLiteral("0")), controls.baudRateBox->count()));
+    controls.manualFilePath->setText(readText(manualFileSavePathKey, QString()));
+    controls.saveHistPath->setText(readText(autoSaveDirKey, QString()));
+    controls.autoReconnectBox->setChecked(readFlag(autoReconnectKey, false));
 }
 
 void LinkPanel::scanPorts()
@@ -104,9 +82,8 @@ void LinkPanel::requestOpen()
     requestedLine = currentSettings();
     emit linkRequested(requestedLine, true);
     // Stored on every click, whether the open succeeds or not.
-    QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
-    settings.setValue(QString::fromLatin1(appsettings::baudRateKey),
-                      QString::number(controls.baudRateBox->currentIndex()));
+    appsettings::store(appsettings::baudRateKey,
+                       QString::number(controls.baudRateBox->currentIndex()));
 }
 
 void LinkPanel::requestClose()
@@ -201,8 +178,7 @@ void LinkPanel::arrangeControls(bool open)
 
 void LinkPanel::setAutoReconnect(bool on)
 {
-    QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
-        .setValue(QString::fromLatin1(appsettings::autoReconnectKey), on);
+    appsettings::store(appsettings::autoReconnectKey, on);
     const bool wasRetrying = reconnect.isRetrying();
     reconnect.setEnabled(on);
     if (wasRetrying && !on) {

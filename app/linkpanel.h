@@ -41,7 +41,8 @@ public:
     explicit LinkPanel(const Controls &controls, QObject *parent = nullptr);
 
     // setting.ini in the working directory: the stored baud rate, locations and reconnect choice
-    // go into their controls, and each missing key is written with its default.
+    // go into their controls, or their defaults where the file or the key holds none that can
+    // be used; each missing key is written with its default.
     void applySettings();
     // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS and those
     // chosen by name.

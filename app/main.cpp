@@ -1,13 +1,11 @@
-#include "appsettings.h"
 #include "commandline.h"
 #include "quitonsignal.h"
+#include "screenfit.h"
 #include "translations.h"
 #include "widget.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QScreen>
-#include <QSettings>
 
 #include <cstdio>
 
@@ -36,17 +34,15 @@ int main(int argc, char *argv[])
 
     quitOnTerminationSignals(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/lx40k-d.svg")));
-    {
-        // The form takes its texts when it is built.
-        QSettings settings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat);
-        translations::installTranslations(
-            app, translations::chosenLanguage(commandLine.options.language, settings));
-    }
+    // The form takes its texts when it is built.
+    translations::installTranslations(app,
+                                      translations::chosenLanguage(commandLine.options.language));
     Widget window;
     window.applyStartOptions(commandLine.options);
     // The form's size is more than some screens hold once scaled (1442 by 800 at 200 % on a
     // 2560 by 1600 panel); such a window is fitted to the screen and its layouts share the room.
-    window.resize(window.size().boundedTo(window.screen()->availableGeometry().size()));
+    // Where that is less than the form's minimum (150 % on a 1366 by 768 screen) the form scrolls.
+    screenfit::fitToScreen(&window);
     window.show();
     return app.exec();
 }

@@ -46,12 +46,21 @@ void quitOnTerminationSignals(QCoreApplication &app)
         QCoreApplication::quit();
     });
 
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    // Caught only once the event loop runs, which is the first to take a queued call. Until
+    // then a signal ends the process as it does by default: nothing is recorded yet, and a
+    // start held up in a file system (setting.ini on a share whose server has gone) waits
+    // where a caught signal does not reach it.
+    QMetaObject::invokeMethod(
+        &app,
+        [] {
+            struct sigaction action = {};
+            action.sa_handler = onTerminationSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(SIGINT, &action, nullptr);
+            ::sigaction(SIGTERM, &action, nullptr);
+        },
+        Qt::QueuedConnection);
 }
 
 #else

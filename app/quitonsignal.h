@@ -3,5 +3,6 @@
 class QCoreApplication;
 
 // SIGINT and SIGTERM end the event loop the way closing the window does, so the window's
-// orderly shutdown runs instead of the process dying with its threads. No-op off POSIX.
+// orderly shutdown runs instead of the process dying with its threads. Before the event loop
+// runs they end the process at once, as by default. No-op off POSIX.
 void quitOnTerminationSignals(QCoreApplication &app);

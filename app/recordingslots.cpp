@@ -13,15 +13,6 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSettings>
-
-namespace {
-void storeSetting(const char *key, const QString &value)
-{
-    QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
-        .setValue(QString::fromLatin1(key), value);
-}
-} // namespace
 
 void Widget::on_setManualFileBtn_clicked()
 {
@@ -32,7 +23,7 @@ void Widget::on_setManualFileBtn_clicked()
     if (fileName.isEmpty())
         return;
     ui->manualFilePath->setText(fileName);
-    storeSetting(appsettings::manualFileSavePathKey, fileName);
+    appsettings::store(appsettings::manualFileSavePathKey, fileName);
 }
 
 void Widget::on_saveBtn_clicked()
@@ -50,7 +41,7 @@ void Widget::on_saveBtn_clicked()
     }
     ui->resultHistory->clear();
     ui->manualFilePath->setText(fileName);
-    storeSetting(appsettings::manualFileSavePathKey, fileName);
+    appsettings::store(appsettings::manualFileSavePathKey, fileName);
 }
 
 void Widget::on_setSaveDirBtn_clicked()
@@ -61,7 +52,7 @@ void Widget::on_setSaveDirBtn_clicked()
         QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    storeSetting(appsettings::autoSaveDirKey, folder);
+    appsettings::store(appsettings::autoSaveDirKey, folder);
     useSaveFolder(folder);
 }
 

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
-#include <QSettings>
 #include <QTranslator>
 
 // A static library's resources are registered only when asked for by name, from outside any
@@ -41,20 +40,15 @@ QString languageCode(const QString &name)
     return code == chinese || code == english ? code : QString();
 }
 
-QString languageSetting(QSettings &settings)
+QString languageSetting()
 {
-    const QString key = QString::fromLatin1(appsettings::languageKey);
-    if (!settings.contains(key)) {
-        settings.setValue(key, chinese);
-        return chinese;
-    }
-    const QString code = languageCode(settings.value(key).toString());
+    const QString code = languageCode(appsettings::readText(appsettings::languageKey, chinese));
     return code.isEmpty() ? chinese : code;
 }
 
-QString chosenLanguage(const QString &commandLineValue, QSettings &settings)
+QString chosenLanguage(const QString &commandLineValue)
 {
-    const QString stored = languageSetting(settings);
+    const QString stored = languageSetting();
     const QString given = languageCode(commandLineValue);
     return given.isEmpty() ? stored : given;
 }

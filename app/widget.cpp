@@ -8,11 +8,14 @@
 #include "linkpanel.h"
 #include "plotwidget.h"
 #include "resultpanel.h"
+#include "screenfit.h"
 #include "serialmsg.h"
 #include "statistics.h"
 #include "steadytabs.h"
 #include "timedsavesession.h"
+#include "unwrittenlines.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageBox>
@@ -64,11 +67,14 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
 Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
 {
     ui->setupUi(this);
+    // On a screen smaller than the form the window scrolls; the ui members stay as they are.
+    screenfit::scrollContents(this);
     linkPanel = new LinkPanel(linkControls(*ui), this);       // disables closePortBtn
     devicePanel = new DevicePanel(deviceControls(*ui), this); // disables the window controls
-    resultPanel = new ResultPanel({ui->currentDistance, ui->meanDistance, ui->stdDistance,
-                                   ui->HistoryData, ui->DPS, ui->resultHistory},
-                                  this);
+    resultPanel =
+        new ResultPanel({ui->currentDistance, ui->meanDistance, ui->stdDistance, ui->HistoryData,
+                         ui->DPS, ui->resultHistory, ui->droppedReadings},
+                        this);
     timedSave = new TimedSaveSession(this);
     // The result labels change their texts at every tick.
     new SteadyTabs(ui->tabWidget);
@@ -99,7 +105,27 @@ void Widget::applyStartOptions(const StartOptions &options)
 Widget::~Widget()
 {
     shutdown();
+    if (!unwrittenLines.isEmpty()) {
+        qint64 lost = 0;
+        for (const LineBacklog::Batch &batch : qAsConst(unwrittenLines))
+            lost += batch.readings.size();
+        qCWarning(lcRecording).noquote()
+            << "<Widget/shutdown> lines of the timed save lost at exit:" << lost;
+    }
     delete ui;
+}
+
+void Widget::closeEvent(QCloseEvent *event)
+{
+    shutdown();
+    if (!unwrittenLines.isEmpty()) {
+        const qint64 discarded = UnwrittenLines::settle(this, std::exchange(unwrittenLines, {}));
+        if (discarded > 0)
+            qCWarning(lcRecording).noquote()
+                << "<Widget/closeEvent> lines of the timed save discarded by the operator:"
+                << discarded;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Widget::createWorkers()
@@ -151,11 +177,13 @@ void Widget::connectObjects()
     // the serial worker, where they are bounded.
     connect(computerData, &ComputerData::showResultMsg_signal, this, &Widget::batchTaken_signal);
     connect(this, &Widget::batchTaken_signal, serialMsg, &SerialMsg::batchTakenSlot);
-    // Readings dropped there are logged as reported and told to the operator once a link.
+    // Readings dropped there are logged as reported, counted beside the readings for as long as
+    // the count runs, and told to the operator in a box once a link.
     const auto dropWarned = std::make_shared<bool>(false);
     connect(linkPanel, &LinkPanel::opened, this, [dropWarned] { *dropWarned = false; });
     connect(serialMsg, &SerialMsg::readingsDropped_signal, this, [this, dropWarned](qint64 total) {
         qCDebug(lcSerial) << "<Widget/readingsDropped> readings dropped so far:" << total;
+        resultPanel->setLinkDrops(total);
         if (*dropWarned || isShutDown)
             return;
         *dropWarned = true;
@@ -187,6 +215,7 @@ void Widget::connectObjects()
     // Closed or lost alike: the labels show the end of the stream, and timed saving writes what
     // was collected and pauses until the link opens again with the box still ticked.
     const auto linkEnded = [this] {
+        takeReadingsOnTheirWay();
         resultPanel->linkClosed();
         timedSave->linkClosed();
     };
@@ -226,6 +255,19 @@ void Widget::connectObjects()
         if (!isShutDown)
             QMessageBox::information(nullptr, tr("提示"), text);
     });
+}
+
+void Widget::takeReadingsOnTheirWay()
+{
+    if (!computerData)
+        return;
+    // The serial worker handed its last readings to the statistics worker before it answered.
+    // Once that worker has handled everything queued for it, its results are queued here and are
+    // taken in at once (only results and drop counts come here while the link is down), so the
+    // history, the labels and a save right after the end hold every reading counted.
+    QMetaObject::invokeMethod(
+        computerData, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void Widget::on_portScanBtn_clicked()
@@ -294,10 +336,13 @@ void Widget::finishTimedSave()
     // waited for only so long: the program ends all the same and says what it could not write.
     AutoSaveFile *writer = autoSaveFile;
     QThread *thread = autoSaveThread;
+    // Filled on the writer's thread; read here only once that thread has ended.
+    const auto unwritten = std::make_shared<QVector<LineBacklog::Batch>>();
     QMetaObject::invokeMethod(
         writer,
-        [writer, thread] {
+        [writer, thread, unwritten] {
             writer->finishSlot();
+            *unwritten = writer->waitingLines();
             thread->quit();
         },
         Qt::QueuedConnection);
@@ -308,10 +353,7 @@ void Widget::finishTimedSave()
     autoSaveThread = nullptr;
     if (finished) {
         delete thread;
-        if (timedSave->linesWithWriter() > 0)
-            qCWarning(lcRecording).noquote()
-                << "<Widget/finishTimedSave> lines of the timed save lost at exit:"
-                << timedSave->linesWithWriter();
+        unwrittenLines = std::move(*unwritten);
         return;
     }
     // Left running: destroying a running thread would abort the program. Should the writer ever

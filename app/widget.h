@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linebacklog.h"
 #include "reading.h"
 
 #include <QStringList>
@@ -47,6 +48,11 @@ public:
     // chosen, timed saving is ticked into the folder (setting.ini keeps its own), and connect is
     // clicked once the event loop runs, so after the window is shown.
     void applyStartOptions(const StartOptions &options);
+
+protected:
+    // Closed by the operator: the program ends in order here, and the operator decides what
+    // becomes of lines the timed save could not write (a signal ends it without asking).
+    void closeEvent(QCloseEvent *event) override;
 
 signals:
     void connectSerial_signal(QString serialPort, int baud, int DataBits, int Parity, int StopBits,
@@ -120,6 +126,8 @@ private slots:
 private:
     void createWorkers();
     void connectObjects();
+    // The end of the link: the results of readings received before it reach the window now.
+    void takeReadingsOnTheirWay();
     // The timed save's folder, shown in its label (whose text is where the folder lives).
     void useSaveFolder(const QString &folder);
     // The timed save's clock, its warning box and its end at exit.
@@ -143,4 +151,6 @@ private:
     QThread *autoSaveThread = nullptr;
     QTimer saveTimer;
     bool isShutDown = false;
+    // What the timed save's writer could not write by the end, each with its file.
+    QVector<LineBacklog::Batch> unwrittenLines;
 };

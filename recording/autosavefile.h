@@ -38,6 +38,10 @@ public slots:
     // many lines are lost.
     int finishSlot();
 
+public:
+    // The lines still waiting, each batch with the file it was meant for.
+    const QVector<LineBacklog::Batch> &waitingLines() const { return backlog.batches(); }
+
 private:
     // Waiting lines of another folder move to their file in this one.
     void followFolder(const QString &path);

@@ -3,6 +3,7 @@
 #include "historylog.h"
 #include "statistics.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -158,4 +159,17 @@ bool appendHistoryLines(const QString &fileName, const ReadingBatch &readings,
             writer.add(QStringLiteral("\n"));
         }
     });
+}
+
+QVector<LineBacklog::Batch> appendIntoFolder(const QString &folder,
+                                             const QVector<LineBacklog::Batch> &waiting)
+{
+    QVector<LineBacklog::Batch> failed;
+    statistics::TimeStamper stamper;
+    for (const LineBacklog::Batch &batch : waiting) {
+        const QString path = QDir(folder).filePath(QFileInfo(batch.path).fileName());
+        if (!appendHistoryLines(path, batch.readings, stamper))
+            failed.append(batch);
+    }
+    return failed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linebacklog.h"
 #include "reading.h"
 
 #include <QString>
@@ -27,3 +28,9 @@ bool appendHistoryLines(const QString &fileName, const QStringList &lines);
 // The same with the history line of each reading, made here (its time prefix from stamper).
 bool appendHistoryLines(const QString &fileName, const ReadingBatch &readings,
                         statistics::TimeStamper &stamper);
+
+// Lines of the timed save that could not be written where they were meant to go, moved to
+// another folder: each file's lines are appended to the file of the same name there. Returns
+// those of the files that failed there too.
+QVector<LineBacklog::Batch> appendIntoFolder(const QString &folder,
+                                             const QVector<LineBacklog::Batch> &waiting);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -33,31 +34,52 @@ HistoryView::HistoryView(int capacity, QWidget *parent)
     // Rows of one fixed height: the view never measures the rows' contents.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fitRowsToFont();
+    // Back at the bottom, by the scroll bar, the wheel or the keys: following again. (Holding the
+    // view never takes it there.)
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (atBottom())
+            heldByClick = false;
+    });
 }
 
 void HistoryView::appendReadings(const ReadingBatch &batch)
 {
     if (batch.isEmpty())
         return;
-    const QScrollBar *bar = verticalScrollBar();
-    const bool followNewest = bar->value() == bar->maximum();
+    const bool followNewest = atBottom() && !heldByClick;
+    const int shownFrom = verticalHeader()->offset();
     keepSelectedRemainder(
         int(qMax<qint64>(0, qint64(log().size()) + batch.size() - log().capacity())));
     const int moved = history->append(batch);
     if (followNewest)
         scrollToBottom();
     else
-        keepPlace(moved);
+        keepPlace(shownFrom, moved);
 }
 
 void HistoryView::clear()
 {
     history->clear();
+    heldByClick = false;
 }
 
 const HistoryLog &HistoryView::log() const
 {
     return history->log();
+}
+
+void HistoryView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex pressed = indexAt(event->pos());
+    const bool followsOn = isNewest(pressed) && atBottom();
+    // The item view scrolls to a pressed line when the double-click interval is over, to wherever
+    // newer readings have moved it by then.
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
+    QTableView::mousePressEvent(event);
+    setAutoScroll(autoScrolls);
+    if (pressed.isValid())
+        heldByClick = !followsOn;
 }
 
 void HistoryView::keyPressEvent(QKeyEvent *event)
@@ -69,6 +91,9 @@ void HistoryView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+    // As a click on it: the newest line made current at the bottom keeps the view following.
+    if (isNewest(currentIndex()) && atBottom())
+        heldByClick = false;
 }
 
 void HistoryView::changeEvent(QEvent *event)
@@ -78,6 +103,17 @@ void HistoryView::changeEvent(QEvent *event)
         fitRowsToFont();
 }
 
+bool HistoryView::atBottom() const
+{
+    const QScrollBar *bar = verticalScrollBar();
+    return bar->value() == bar->maximum();
+}
+
+bool HistoryView::isNewest(const QModelIndex &index) const
+{
+    return index.isValid() && index.row() == history->rowCount() - 1;
+}
+
 void HistoryView::fitRowsToFont()
 {
     const int lineHeight = fontMetrics().lineSpacing();
@@ -85,13 +121,28 @@ void HistoryView::fitRowsToFont()
     verticalHeader()->setDefaultSectionSize(lineHeight);
 }
 
-void HistoryView::keepPlace(int moved)
+void HistoryView::keepPlace(int shownFrom, int moved)
 {
-    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerPixel
-                         ? verticalHeader()->defaultSectionSize()
-                         : 1;
     QScrollBar *bar = verticalScrollBar();
-    bar->setValue(qMax(0, bar->value() - moved * step));
+    const int lineHeight = verticalHeader()->defaultSectionSize();
+    const int wanted = shownFrom - moved * lineHeight;
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(qMax(0, wanted));
+        return;
+    }
+    // Line by line, the view starts at a line's top edge, but at the bottom it ends at the newest
+    // line's bottom edge: held there by a click, it takes the nearer of the two lines it can start
+    // at, and the lines move by half a line at most.
+    executeDelayedItemsLayout(); // the scroll bar's range takes in the rows just added
+    const auto shownFromAt = [&](int value) {
+        return value == bar->maximum() && value > 0
+                   ? verticalHeader()->length() - viewport()->height()
+                   : value * lineHeight;
+    };
+    const int above = qBound(0, wanted / lineHeight, bar->maximum());
+    const int below = qMin(above + 1, bar->maximum());
+    bar->setValue(qAbs(shownFromAt(below) - wanted) < qAbs(shownFromAt(above) - wanted) ? below
+                                                                                        : above);
 }
 
 void HistoryView::keepSelectedRemainder(int dropped)

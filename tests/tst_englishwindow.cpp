@@ -1,3 +1,4 @@
+#include "appsettings.h"
 #include "deviceform.h"
 #include "devicepanel.h"
 #include "filedialog.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -136,10 +138,13 @@ private slots:
             QCOMPARE(english, chinese);
     }
 
+    // 1366x768 less the title bar and a panel, without scrolling.
     void fitsASmallScreen()
     {
         window->show();
-        const QSize minimum = window->minimumSizeHint();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get())); // the chart's hints are final then
+        const QSize minimum =
+            window->findChild<QWidget *>(QStringLiteral("formContents"))->minimumSizeHint();
         QVERIFY2(minimum.height() <= 720, qPrintable(QString::number(minimum.height())));
         QVERIFY2(minimum.width() <= 1366, qPrintable(QString::number(minimum.width())));
     }
@@ -232,6 +237,41 @@ private slots:
                 said = notices.last().at(0).toString();
         }
         QCOMPARE(said, sentence);
+    }
+
+    void pathsShownWholeOnASmallScreen_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("path");
+        const QString folderKey = QString::fromLatin1(appsettings::autoSaveDirKey);
+        const QString fileKey = QString::fromLatin1(appsettings::manualFileSavePathKey);
+        QTest::newRow("timed save folder") << "saveHistPath" << folderKey << "/tmp/lx40k-logs";
+        QTest::newRow("timed save folder at home")
+            << "saveHistPath" << folderKey << "/home/operator/lx40k";
+        QTest::newRow("manual save file")
+            << "manualFilePath" << fileKey << "/tmp/lx40k-logs/run.txt";
+    }
+    // The window as it opens on a 1366 by 768 screen: the English texts beside the path labels
+    // are longer than the Chinese, and a usual path is still shown whole, as it is in Chinese.
+    void pathsShownWholeOnASmallScreen()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        QFETCH(QString, path);
+        QFile::remove(QStringLiteral("setting.ini"));
+        QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat).setValue(key, path);
+        Widget small;
+        small.resize(1366, 768);
+        small.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&small));
+        auto *pathLabel = small.findChild<QLabel *>(label);
+        QVERIFY(pathLabel);
+        QCOMPARE(pathLabel->text(), path);
+        QCOMPARE(pathLabel->fontMetrics().elidedText(path, Qt::ElideMiddle,
+                                                     pathLabel->contentsRect().width()),
+                 path);
+        QFile::remove(QStringLiteral("setting.ini"));
     }
 
 private:

@@ -442,19 +442,34 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
         QVERIFY(told.captured(1).toLongLong() > 0 && told.captured(1).toLongLong() <= atMost);
     };
 
+    // Beside the count, the drops so far, for as long as the count runs.
+    auto *droppedLabel = window->findChild<QLabel *>("droppedReadings");
+    const auto droppedShown = [droppedLabel] {
+        return droppedLabel->isVisible() ? droppedLabel->text() : QString();
+    };
+    QCOMPARE(droppedShown(), QString());
+    const auto dropped = [](qint64 total) {
+        return QStringLiteral("已丢弃 %1").arg(total);
+    };
+
     flood(0);
     QVERIFY(boxes->waitForBoxes(1));
     verifyWarning(0, droppedTotal);
-    // More drops on the same link are not told again.
+    QCOMPARE(droppedShown(), dropped(droppedTotal));
+    // More drops on the same link are not told again in a box; the label follows them.
     flood(1);
     if (QTest::currentTestFailed())
         return;
     QTest::qWait(200);
     QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(droppedShown(), dropped(droppedTotal));
 
-    // A new link counts its own drops and tells them once more.
+    // A new link counts its own drops and tells them once more; the label adds them up, and
+    // shows them after the link ends.
     button("closePortBtn")->click();
     QTRY_VERIFY(button("openPortBtn")->isEnabled());
+    const qint64 firstLinkDrops = droppedTotal;
+    QCOMPARE(droppedShown(), dropped(firstLinkDrops));
     openLink(device.slavePath());
     droppedBefore = 0;
     droppedTotal = 0;
@@ -463,11 +478,19 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
     verifyWarning(1, droppedTotal);
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(droppedShown(), dropped(firstLinkDrops + droppedTotal));
+    button("closePortBtn")->click();
+    QTRY_VERIFY(button("openPortBtn")->isEnabled());
+    QCOMPARE(droppedShown(), dropped(firstLinkDrops + droppedTotal));
 
     QCOMPARE(qint64(received.size()), counted());
     QVERIFY(inOrderWithin(received, sent));
     QTRY_COMPARE_WITH_TIMEOUT(savedReadings(saveFolder), received, 10000);
     QCOMPARE(boxes->boxes.size(), 2);
+
+    // The clear restarts the drops with the count.
+    QTest::mouseClick(button("clearBtn"), Qt::LeftButton);
+    QCOMPARE(droppedShown(), QString());
 }
 
 QTEST_MAIN(TestFaults)

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -33,10 +35,10 @@ QString lines(const QList<int> &numbers)
 }
 
 // What the operator does: click a row (its number, or the row in the middle of the view), press
-// a key, turn the mouse wheel up (row: notches) or empty the list (清空).
+// a key, turn the mouse wheel (row: notches, up when positive) or empty the list (清空).
 struct Action
 {
-    enum Kind { ClickRow, ClickMiddle, Key, WheelUp, Clear } kind;
+    enum Kind { ClickRow, ClickMiddle, Key, Wheel, Clear } kind;
     int row = 0;
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -54,16 +56,21 @@ Action key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 }
 Action wheelUp(int notches)
 {
-    return {Action::WheelUp, notches};
+    return {Action::Wheel, notches};
+}
+Action wheelDown(int notches)
+{
+    return {Action::Wheel, -notches};
 }
 const Action clear{Action::Clear};
 
-// A history list of its own window, about fifteen lines high, filled with readings 1..filled.
+// A history list of its own window, about fifteen lines high (and `taller` pixels), filled with
+// readings 1..filled.
 struct ShownHistory
 {
-    ShownHistory(int capacity, int filled) : view(capacity, nullptr)
+    ShownHistory(int capacity, int filled, int taller = 0) : view(capacity, nullptr)
     {
-        view.resize(320, 15 * view.fontMetrics().lineSpacing());
+        view.resize(320, 15 * view.fontMetrics().lineSpacing() + taller);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.appendReadings(readings(1, filled));
@@ -85,7 +92,7 @@ struct ShownHistory
             case Action::Key:
                 QTest::keyClick(&view, action.key, action.modifiers);
                 break;
-            case Action::WheelUp: {
+            case Action::Wheel: {
                 const QPoint at = view.viewport()->rect().center();
                 QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(),
                                   QPoint(0, 120 * action.row), Qt::NoButton, Qt::NoModifier,
@@ -113,6 +120,9 @@ struct ShownHistory
     }
     QString topLine() const { return view.indexAt(QPoint(2, 2)).data().toString(); }
     QString line(int row) const { return view.model()->index(row, 0).data().toString(); }
+    // Readings are numbered from 1 and the history holds the newest: where reading n is.
+    int readingAt(int row) const { return next - view.model()->rowCount() + row; }
+    int rowOf(int reading) const { return reading - (next - view.model()->rowCount()); }
     bool showsNewest() const
     {
         const QScrollBar *bar = view.verticalScrollBar();
@@ -126,6 +136,7 @@ struct ShownHistory
 };
 
 enum class Place { Newest, Kept, Oldest };
+enum class Clicked { Newest, Middle };
 
 // First and last row of a signal, or nothing.
 using Rows = QList<int>;
@@ -143,6 +154,7 @@ Rows rowsOf(const QSignalSpy &spy)
 
 Q_DECLARE_METATYPE(Actions)
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Clicked)
 
 // The history list as the operator uses it: selecting and copying lines, scrolling back while
 // readings keep coming.
@@ -159,6 +171,8 @@ private slots:
     void selectionStaysOnItsReadings();
     void followsTheNewestUnlessScrolledUp_data();
     void followsTheNewestUnlessScrolledUp();
+    void aClickedLineStaysWhileReadingsCome_data();
+    void aClickedLineStaysWhileReadingsCome();
     void looksLikeATextBox();
 };
 
@@ -290,8 +304,14 @@ void TestHistoryView::followsTheNewestUnlessScrolledUp_data()
     const Actions scrollUp = {clickMiddle, key(Qt::Key_PageUp), key(Qt::Key_PageUp)};
     QTest::newRow("at the bottom while filling") << 1000 << 100 << Actions{} << 20 << Place::Newest;
     QTest::newRow("at the bottom when full") << 50 << 60 << Actions{} << 20 << Place::Newest;
+    // The clicked line stays where it is; the newest line clicked follows (below).
     QTest::newRow("a line clicked at the bottom")
-        << 50 << 60 << Actions{clickMiddle} << 20 << Place::Newest;
+        << 50 << 60 << Actions{clickMiddle} << 20 << Place::Kept;
+    QTest::newRow("the newest line clicked after a line higher up")
+        << 50 << 60 << Actions{clickMiddle, click(49)} << 20 << Place::Newest;
+    QTest::newRow("the newest line made current by keys after a click")
+        << 50 << 60 << Actions{clickMiddle, key(Qt::Key_End, Qt::ControlModifier)} << 20
+        << Place::Newest;
     QTest::newRow("scrolled up while filling") << 1000 << 100 << scrollUp << 20 << Place::Kept;
     QTest::newRow("scrolled up when full") << 50 << 60 << scrollUp << 7 << Place::Kept;
     // The clicked line stays current and selected while it moves up, out of sight.
@@ -302,9 +322,15 @@ void TestHistoryView::followsTheNewestUnlessScrolledUp_data()
         << Place::Newest;
     QTest::newRow("emptied while scrolled up")
         << 50 << 60 << scrollUp + Actions{clear} << 70 << Place::Newest;
+    QTest::newRow("emptied after a click, fewer lines than the view holds")
+        << 1000 << 5 << Actions{click(2), clear} << 70 << Place::Newest;
     // The lines it showed are gone: the view shows the oldest held.
     QTest::newRow("at the top when full")
         << 50 << 60 << Actions{key(Qt::Key_Home, Qt::ControlModifier)} << 7 << Place::Oldest;
+    // Keys still take the view to the current line after a click.
+    QTest::newRow("at the top by keys after a click")
+        << 50 << 60 << Actions{clickMiddle, key(Qt::Key_Home, Qt::ControlModifier)} << 7
+        << Place::Oldest;
 }
 
 void TestHistoryView::followsTheNewestUnlessScrolledUp()
@@ -331,6 +357,107 @@ void TestHistoryView::followsTheNewestUnlessScrolledUp()
     case Place::Oldest:
         QCOMPARE(history.topLine(), history.line(0));
         break;
+    }
+}
+
+void TestHistoryView::aClickedLineStaysWhileReadingsCome_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<Actions>("before");
+    QTest::addColumn<Clicked>("clicked");
+    QTest::addColumn<Actions>("after");
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<int>("taller");
+
+    // A history of 300 is full from the start; one of 100,000 fills throughout. At the bottom
+    // the view shows its top line but for a sliver; 5 pixels taller, a sliver of it.
+    QTest::newRow("the newest line, full")
+        << 300 << 400 << Actions{} << Clicked::Newest << Actions{} << Place::Newest << 0;
+    QTest::newRow("the newest line, filling")
+        << 100000 << 100 << Actions{} << Clicked::Newest << Actions{} << Place::Newest << 0;
+    QTest::newRow("a line higher up, full")
+        << 300 << 400 << Actions{} << Clicked::Middle << Actions{} << Place::Kept << 0;
+    QTest::newRow("a line higher up, full, a sliver of the top line shown")
+        << 300 << 400 << Actions{} << Clicked::Middle << Actions{} << Place::Kept << 5;
+    QTest::newRow("a line higher up, filling")
+        << 100000 << 100 << Actions{} << Clicked::Middle << Actions{} << Place::Kept << 0;
+    QTest::newRow("a line after scrolling up, full")
+        << 300 << 400 << Actions{wheelUp(5)} << Clicked::Middle << Actions{} << Place::Kept << 0;
+    QTest::newRow("a line after scrolling up, filling")
+        << 100000 << 100 << Actions{wheelUp(5)} << Clicked::Middle << Actions{} << Place::Kept << 0;
+    // A turn of the wheel scrolls one page at most.
+    const Actions wheelToTheBottom(4, wheelDown(5));
+    QTest::newRow("a line higher up, then wheeled back to the bottom")
+        << 300 << 400 << Actions{} << Clicked::Middle << wheelToTheBottom << Place::Newest << 0;
+    QTest::newRow("a line higher up, then Ctrl+End")
+        << 300 << 400 << Actions{} << Clicked::Middle
+        << Actions{key(Qt::Key_End, Qt::ControlModifier)} << Place::Newest << 0;
+}
+
+// A line clicked while readings stream in, as at the window's tick. The item view scrolls to a
+// pressed line once the double-click interval and 100 ms have passed: by then newer readings
+// have moved it up. Kept: the clicked reading is where it was clicked on screen, give or take
+// half a line.
+void TestHistoryView::aClickedLineStaysWhileReadingsCome()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, filled);
+    QFETCH(Actions, before);
+    QFETCH(Clicked, clicked);
+    QFETCH(Actions, after);
+    QFETCH(Place, place);
+    QFETCH(int, taller);
+    ShownHistory history(capacity, filled, taller);
+    HistoryView &view = history.view;
+    history.perform(before);
+    int ticks = 0;
+    QTimer stream;
+    connect(&stream, &QTimer::timeout, [&] {
+        view.appendReadings(readings(history.next, 5));
+        history.next += 5;
+        ++ticks;
+    });
+    stream.start(70);
+    QTRY_VERIFY(ticks >= 2);
+
+    const int row = clicked == Clicked::Newest
+                        ? view.model()->rowCount() - 1
+                        : view.indexAt(view.viewport()->rect().center()).row();
+    const QRect clickedAt = view.visualRect(view.model()->index(row, 0));
+    const int reading = history.readingAt(row);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, clickedAt.center());
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    const int ticksAtClick = ticks;
+    QTRY_VERIFY(ticks >= ticksAtClick + 3);
+    history.perform(after);
+    // The fault is the item view's timer: waiting past it is the point. One tick more, and that
+    // timer, due earlier, has fired.
+    const int pastTheDelayedScroll = QApplication::doubleClickInterval() + 100 + 400;
+    QTRY_VERIFY_WITH_TIMEOUT(sinceClick.elapsed() > pastTheDelayedScroll, 30000);
+    const int ticksPast = ticks;
+    QTRY_VERIFY(ticks > ticksPast);
+    stream.stop();
+    QCoreApplication::processEvents();
+
+    switch (place) {
+    case Place::Newest:
+        QVERIFY(history.showsNewest());
+        break;
+    case Place::Kept: {
+        QVERIFY(!history.showsNewest());
+        // Held at the bottom, where the view may cut its top line, it starts at a line's top edge
+        // from the next tick on: the lines may move by half a line, no more.
+        const QRect now = view.visualRect(view.model()->index(history.rowOf(reading), 0));
+        QVERIFY2(qAbs(now.top() - clickedAt.top()) <= clickedAt.height() / 2,
+                 qPrintable(QStringLiteral("clicked at y %1, now at y %2")
+                                .arg(clickedAt.top())
+                                .arg(now.top())));
+        break;
+    }
+    case Place::Oldest:
+        QFAIL("not a case here");
     }
 }
 

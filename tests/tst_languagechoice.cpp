@@ -69,10 +69,7 @@ private slots:
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write(file.toUtf8());
         }
-        {
-            QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
-            QCOMPARE(translations::chosenLanguage(commandLine, settings), language);
-        }
+        QCOMPARE(translations::chosenLanguage(commandLine), language);
         const QSettings after(QStringLiteral("setting.ini"), QSettings::IniFormat);
         QCOMPARE(after.value(QStringLiteral("globalSetting/language")).toString(), stored);
         // The other keys stay as they were.

@@ -106,7 +106,8 @@ private slots:
 
     void settingsAtStart_data();
     void settingsAtStart();
-    void settingsFileUnusable();
+    void settingsFileKinds_data();
+    void settingsFileKinds();
     void scan_data();
     void scan();
     void scanWhileOpen();
@@ -265,16 +266,48 @@ void TestLinkPanel::settingsAtStart()
     QCOMPARE(storedKeys(), stored);
 }
 
-void TestLinkPanel::settingsFileUnusable()
+void TestLinkPanel::settingsFileKinds_data()
 {
-    // A folder in the file's place can be neither read nor written, root or not.
-    QVERIFY(QDir().mkdir(QStringLiteral("setting.ini")));
-    controls.baudRateBox->setCurrentIndex(2);
+    // setting.ini is a folder, or a symbolic link to one or to a regular file.
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("folder") << true << false;
+    QTest::newRow("link to a folder") << true << true;
+    QTest::newRow("link to a regular file") << false << true;
+}
+
+void TestLinkPanel::settingsFileKinds()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, link);
+    const QString target = link ? QStringLiteral("elsewhere") : QStringLiteral("setting.ini");
+    if (folder) {
+        QVERIFY(QDir().mkdir(target));
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[globalSetting]\nbaudRate=3\nautoReconnect=true\n");
+    }
+    if (link)
+        QVERIFY(QFile::link(target, QStringLiteral("setting.ini")));
+    controls.baudRateBox->setCurrentIndex(5);
+
+    // A regular file behind a link is read and written there; anything else gives the
+    // defaults and is left alone, also by a click that stores.
     panel->applySettings();
-    QCOMPARE(controls.baudRateBox->currentIndex(), 2);
+    QCOMPARE(controls.baudRateBox->currentIndex(), folder ? 0 : 3);
+    QCOMPARE(controls.autoReconnectBox->isChecked(), !folder);
+    controls.baudRateBox->setCurrentIndex(6);
     panel->requestOpen();
     QCOMPARE(requestSpy->count(), 1);
-    QVERIFY(QFileInfo(QStringLiteral("setting.ini")).isDir());
+    const QFileInfo after(QStringLiteral("setting.ini"));
+    QCOMPARE(after.isSymLink(), link);
+    QCOMPARE(after.isDir(), folder);
+    if (folder)
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    else
+        QCOMPARE(storedKeys(), (QStringList{"autoReconnect=true", "autoSaveDir=", "baudRate=6",
+                                            "manualFileSavePath="}));
 }
 
 void TestLinkPanel::scan_data()

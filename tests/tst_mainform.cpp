@@ -165,6 +165,8 @@ private slots:
         group("groupBox_4", "结果记录");
         label("label", "已记录数据:", true);
         label("HistoryData", "0", true);
+        // Hidden until the first reading is dropped.
+        label("droppedReadings", "已丢弃 0", true);
         label("label_3", "DPS:", true);
         label("DPS", "0", true);
         label("label_5", " 时间 | 测量距离 | ", false);
@@ -333,7 +335,7 @@ private slots:
         QTest::newRow("verticalLayout_4") << "verticalLayout_4" << 1 << -1 << QList<int>{};
         QTest::newRow("verticalLayout_6") << "verticalLayout_6" << 2 << 2 << QList<int>{};
         QTest::newRow("horizontalLayout")
-            << "horizontalLayout" << 1 << -1 << QList<int>{1, 1, 1, 1, 1, 1};
+            << "horizontalLayout" << 1 << -1 << QList<int>{1, 1, 0, 1, 1, 1, 1};
         QTest::newRow("horizontalLayout_7")
             << "horizontalLayout_7" << 5 << -1 << QList<int>{1, 1, 1, 1};
         QTest::newRow("horizontalLayout_5")
@@ -455,7 +457,7 @@ private slots:
         const auto count = [&](auto list) {
             return std::count_if(list.begin(), list.end(), inForm);
         };
-        QCOMPARE(count(window->findChildren<QLabel *>()), 35);
+        QCOMPARE(count(window->findChildren<QLabel *>()), 36);
         QCOMPARE(count(window->findChildren<QPushButton *>()), 35);
         QCOMPARE(count(window->findChildren<QSpinBox *>()), 8);
         QCOMPARE(count(window->findChildren<QComboBox *>()), 6);

@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 const QString storedFolder = QStringLiteral("/data/stored folder");
@@ -26,6 +29,28 @@ void storeFolder()
 {
     QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), storedFolder);
+}
+
+// Whether the process waits in a file system that does not answer: the kernel names where it
+// sleeps (a FUSE request), or, where it keeps that to itself, an uninterruptible sleep.
+bool waitsInFileSystem(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    if (wchan.open(QIODevice::ReadOnly)) {
+        const QByteArray where = wchan.readAll();
+        if (where.startsWith("fuse"))
+            return true;
+        if (where != "0")
+            return false;
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tD");
+}
+
+bool isFifo(const char *path)
+{
+    struct stat info;
+    return ::lstat(path, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 } // namespace
 
@@ -138,6 +163,75 @@ private slots:
                  QStringLiteral("7"));
         QCOMPARE(settings.value(QStringLiteral("globalSetting/autoSaveDir")).toString(),
                  storedFolder);
+    }
+
+    // A FIFO in setting.ini's place would hold the start in its first read for ever. The program
+    // neither reads nor writes it, says so once, and runs with the defaults: the link opens at
+    // the first rate of the box, and readings are saved until SIGTERM ends it in order.
+    void settingsFileNotARegularFile()
+    {
+        SimOptions options;
+        options.rate = 500;
+        SimServer sim(options);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QCOMPARE(::mkfifo("setting.ini", 0644), 0);
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LOGGING_RULES", "lx40k.serial.debug=true");
+        program.setProcessEnvironment(environment);
+        program.start(qEnvironmentVariable("LX40K_APP"),
+                      {"--port", sim.portName(), "--connect", "--autosave", folder});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(savedReadings(folder).size() >= 100, 20000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        const QString warning = QDir::current().absoluteFilePath("setting.ini") +
+                                QStringLiteral(" is not a regular file");
+        QVERIFY2(errors.count(warning) == 1, qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral(" baudRate: 9600")), qPrintable(errors));
+        QVERIFY(isFifo("setting.ini"));
+        QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 (QStringList{QStringLiteral("setting.ini"), QStringLiteral("记录 1")}));
+    }
+
+    // A start held up before the window is up, here by setting.ini on a share whose server has
+    // gone: the signal ends it at once, as it ends a program that does not handle it. Nothing
+    // is recorded yet.
+    void signalEndsAStalledStart_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalEndsAStalledStart()
+    {
+        QFETCH(int, signal);
+        const QString share = work->filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkdir(share));
+        QVERIFY(QFile::link(share + QStringLiteral("/setting.ini"), QStringLiteral("setting.ini")));
+
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/lx40k-stalledstart"),
+                      {share, qEnvironmentVariable("LX40K_APP")});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning ||
+                                     waitsInFileSystem(program.processId()),
+                                 20000);
+        if (program.state() == QProcess::NotRunning && program.exitCode() == 5)
+            QSKIP("no FUSE file system can be mounted here");
+        QCOMPARE(program.state(), QProcess::Running);
+
+        ::kill(pid_t(program.processId()), signal);
+        // A program that does not end is killed when the QProcess goes.
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(program.exitCode(), signal);
     }
 
     // The same options in a window the test can look into: what the operator sees, and every

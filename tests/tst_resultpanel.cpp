@@ -148,6 +148,7 @@ private slots:
     void scripts();
     void ticksFollowTheLink();
     void fullHistoryDropsItsOldestLines();
+    void dropsFollowTheCount();
 };
 
 void TestResultPanel::scripts_data()
@@ -196,20 +197,20 @@ void TestResultPanel::scripts_data()
     QTest::newRow("readings between ticks show a rate")
         << opened << QStringList{"3", "0", "0", "0"} << ">0" << numbered(1, 3) << 0;
 
-    // No tick follows the end of the link: the labels show it at once, and results still on
-    // their way from the statistics worker complete the count.
+    // No tick follows the end of the link: what waited shows at once, and results still on their
+    // way from the statistics worker show as they come, until the link opens again.
     QTest::newRow("the link ends before any tick")
-        << Script{results(1, 2, 2), linkClosed} << QStringList{"2", "0.00", "0.00", "0.00"} << "0"
-        << QStringList() << 0;
-    QTest::newRow("the link end shows 0 and the count")
-        << opened + Script{results(4, 2, 5), linkClosed} << QStringList{"5", "0", "0", "0"} << "0"
-        << numbered(1, 3) << 0;
-    QTest::newRow("late results complete the count")
-        << opened + Script{results(4, 2, 5), linkClosed, results(6, 1, 6)}
-        << QStringList{"6", "0", "0", "0"} << "0" << numbered(1, 3) << 0;
-    QTest::newRow("results wait again after the next tick")
+        << Script{results(1, 2, 2), linkClosed} << QStringList{"2", "0", "0", "0"} << "0"
+        << numbered(1, 2) << 0;
+    QTest::newRow("the link end shows 0, the count and every reading")
+        << opened + Script{results(4, 2, 5), figures(5, 4.5f, 1.5f), linkClosed}
+        << QStringList{"5", "5", "4.5", "1.5"} << "0" << numbered(1, 5) << 0;
+    QTest::newRow("late results show at once")
+        << opened + Script{results(4, 2, 5), linkClosed, results(6, 1, 6), figures(6, 5, 2)}
+        << QStringList{"6", "6", "5", "2"} << "0" << numbered(1, 6) << 0;
+    QTest::newRow("late results after a tick show at once too")
         << opened + Script{results(4, 2, 5), linkClosed, tick, results(6, 1, 6)}
-        << QStringList{"5", "0", "0", "0"} << "0" << numbered(1, 5) << 0;
+        << QStringList{"6", "0", "0", "0"} << "0" << numbered(1, 6) << 0;
 
     // The clear empties the history and restarts the count; the labels change at the next tick.
     QTest::newRow("clear empties the history")
@@ -283,19 +284,65 @@ void TestResultPanel::ticksFollowTheLink()
     // A tick may come a little early, never a whole interval.
     QVERIFY2(clock.elapsed() >= 10 * 60, qPrintable(QString::number(clock.elapsed())));
 
+    // The end redraws the chart once; lines that come while the link is closed show at once.
+    redraws.clear();
     panel.linkClosed();
     QVERIFY(!panel.isShowing());
-    redraws.clear();
+    QCOMPARE(redraws.count(), 1);
     panel.addReadings(readings(3, 1), 3);
+    QCOMPARE(boxLines(*form.resultHistory), numbered(1, 3));
+    QCOMPARE(form.HistoryData->text(), QStringLiteral("3"));
     QTest::qWait(200);
-    QCOMPARE(redraws.count(), 0);
-    QCOMPARE(boxLines(*form.resultHistory), numbered(1, 2));
+    QCOMPARE(redraws.count(), 1);
 
-    // Lines that came while the link was closed show at the first tick after it opens again.
+    // Opened again, lines wait for the ticks.
     panel.linkOpened();
     QVERIFY(panel.isShowing());
-    QTRY_COMPARE(boxLines(*form.resultHistory), numbered(1, 3));
-    QTRY_VERIFY(!redraws.isEmpty());
+    panel.addReadings(readings(4, 1), 4);
+    QCOMPARE(boxLines(*form.resultHistory), numbered(1, 3));
+    QTRY_COMPARE(boxLines(*form.resultHistory), numbered(1, 4));
+    QTRY_VERIFY(redraws.count() > 1);
+}
+
+// The drops the serial worker reports for each link add up over the same span as the count: from
+// the clear, across links, shown after the link ends.
+void TestResultPanel::dropsFollowTheCount()
+{
+    ResultForm form;
+    QLabel dropped(&form.window);
+    ResultPanel::Controls controls = form.controls();
+    controls.droppedReadings = &dropped;
+    ResultPanel panel(controls);
+    form.window.show();
+    const auto shown = [&dropped] {
+        return dropped.isVisible() ? dropped.text() : QString();
+    };
+    QCOMPARE(shown(), QString());
+
+    panel.linkOpened();
+    panel.setLinkDrops(523);
+    QCOMPARE(shown(), QStringLiteral("已丢弃 523"));
+    panel.setLinkDrops(364894); // the worker's total for the link, not an increment
+    QCOMPARE(shown(), QStringLiteral("已丢弃 364894"));
+    panel.linkClosed();
+    QCOMPARE(shown(), QStringLiteral("已丢弃 364894"));
+
+    // The next link's worker counts from zero again.
+    panel.linkOpened();
+    QCOMPARE(shown(), QStringLiteral("已丢弃 364894"));
+    panel.setLinkDrops(6);
+    QCOMPARE(shown(), QStringLiteral("已丢弃 364900"));
+
+    // The clear restarts it with the count, also in the middle of a link.
+    panel.clear();
+    QCOMPARE(shown(), QString());
+    panel.setLinkDrops(10);
+    QCOMPARE(shown(), QStringLiteral("已丢弃 4"));
+    panel.linkClosed();
+    panel.linkOpened();
+    panel.setLinkDrops(1);
+    QCOMPARE(shown(), QStringLiteral("已丢弃 5"));
+    QCOMPARE(panel.droppedTotal(), qint64(5));
 }
 
 void TestResultPanel::fullHistoryDropsItsOldestLines()

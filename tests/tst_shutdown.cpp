@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ private slots:
     void endsInOrder();
     void signalUnderLoadSavesEveryReading();
     void stalledSaveFolderDoesNotHoldTheExit();
+    void signalWithLinesNotWrittenAsksNothing();
 
 private:
     void start(const QStringList &arguments,
@@ -154,6 +156,27 @@ void TestShutdown::stalledSaveFolderDoesNotHoldTheExit()
     QVERIFY2(program->exitCode() == 0, errors.constData());
     QCOMPARE(deliveredReadings(out), qint64(500));
     QVERIFY2(errors.contains("lines of the timed save not written: 500"), errors.constData());
+}
+
+void TestShutdown::signalWithLinesNotWrittenAsksNothing()
+{
+    // The timed save's folder is not there: nothing is written. Closing the window would ask the
+    // operator what to do with the lines; a signal ends the program without asking (nobody may be
+    // there to answer) and says in the log how many lines it could not write.
+    const QString folder = workDir->filePath("gone");
+    start({"load", folder});
+    waitForOutput("link open");
+    ::kill(pid_t(program->processId()), SIGTERM);
+    const QByteArray errors = finish();
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program->exitCode() == 0, errors.constData());
+    const qint64 delivered = deliveredReadings(out);
+    QVERIFY2(delivered > 0, out.constData());
+    const QRegularExpressionMatch lost =
+        QRegularExpression("lines of the timed save lost at exit: (\\d+)").match(errors);
+    QVERIFY2(lost.hasMatch(), errors.constData());
+    QCOMPARE(lost.captured(1).toLongLong(), delivered);
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 QTEST_GUILESS_MAIN(TestShutdown)

@@ -51,6 +51,49 @@ private slots:
         QCOMPARE(settings.value("globalSetting/autoReconnect").toString(), QStringLiteral("false"));
     }
 
+    // Only what a click stores, "true" or "false", is read as such; any other value is the
+    // default, unticked, and stays in the file as the operator wrote it. A missing key is written.
+    void reconnectValueRead_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // null: no key
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("stored"); // afterwards
+
+        const auto row = [](const char *value, bool ticked, const char *stored) {
+            QTest::newRow(value) << QByteArray(value) << ticked << QString::fromLatin1(stored);
+        };
+        row("true", true, "true");
+        row("false", false, "false");
+        QTest::newRow("missing") << QByteArray() << false << QStringLiteral("false");
+        row("no", false, "no");
+        row("off", false, "off");
+        row("yes", false, "yes");
+        row("garbage", false, "garbage");
+        row("1", false, "1");
+        row("TRUE", false, "TRUE");
+        QTest::newRow("empty") << QByteArray("") << false << QString();
+    }
+    void reconnectValueRead()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, ticked);
+        QFETCH(QString, stored);
+        QFile file("setting.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[globalSetting]\nbaudRate=3\n");
+        if (!value.isNull())
+            file.write("autoReconnect=" + value + "\n");
+        file.close();
+        {
+            Widget window;
+            window.show();
+            QCOMPARE(window.findChild<QCheckBox *>("autoReconnectBox")->isChecked(), ticked);
+        }
+        QSettings settings("setting.ini", QSettings::IniFormat);
+        QCOMPARE(settings.value("globalSetting/autoReconnect").toString(), stored);
+        QCOMPARE(settings.value("globalSetting/baudRate").toString(), QStringLiteral("3"));
+    }
+
     // 自动重连 is written when the operator clicks it and is ticked again at the next start.
     void reconnectChoiceKept()
     {

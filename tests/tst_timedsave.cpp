@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -21,9 +22,12 @@
 #include <QTimer>
 
 #include <memory>
+#include <numeric>
 #include <optional>
 
 namespace {
+const QString notWrittenQuestion =
+    QStringLiteral("自动保存有 %1 行数据未能写入文件。请选择其他文件夹保存，或者丢弃。");
 const QString pathWarning = QStringLiteral("定时保存时路径存在问题，请检查路径！");
 const QString noFolderText = QStringLiteral("请先设置文件保存路径");
 
@@ -35,7 +39,96 @@ QVector<int> freshReadings(int &next, int count)
         readings << next++;
     return readings;
 }
+// The readings of a history file, -1 for a line of another shape.
+QVector<int> fileReadings(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {-2};
+    QVector<int> readings;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        bool number = false;
+        const int reading = line.mid(line.indexOf(')') + 1).trimmed().toInt(&number);
+        readings << (line.startsWith('(') && number ? reading : -1);
+    }
+    return readings;
+}
+
+// Answers the dialogs of the exit, one step each, in order, as the operator does: a click on
+// the question's button of that text, or the folder picked in the folder dialog ("" cancels it).
+// What each message box said is kept.
+class ExitDialogs : public QObject
+{
+public:
+    struct Step
+    {
+        enum Kind { Button, Folder } kind;
+        QString value;
+    };
+
+    explicit ExitDialogs(QVector<Step> steps) : steps(std::move(steps))
+    {
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, &ExitDialogs::answer);
+        poll.start();
+    }
+
+    QStringList texts;
+    QStringList unexpected;
+
+private:
+    void answer()
+    {
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget *widget : widgets) {
+            if (!widget->isVisible())
+                continue;
+            if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                texts << box->text();
+                const Step step = next(Step::Button);
+                QAbstractButton *chosen = nullptr;
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == step.value)
+                        chosen = button;
+                if (!chosen) {
+                    unexpected
+                        << QStringLiteral("no button %1 in: %2").arg(step.value, box->text());
+                    box->done(0);
+                    return;
+                }
+                QTest::mouseClick(chosen, Qt::LeftButton);
+                return;
+            }
+            if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
+                const Step step = next(Step::Folder);
+                if (step.value.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(step.value);
+                static_cast<QDialog *>(dialog)->accept();
+                return;
+            }
+        }
+    }
+    Step next(Step::Kind kind)
+    {
+        if (steps.isEmpty() || steps.first().kind != kind) {
+            unexpected << QStringLiteral("dialog of kind %1 not expected").arg(int(kind));
+            // Discards, so that the exit ends.
+            return {Step::Button, QStringLiteral("丢弃")};
+        }
+        return steps.takeFirst();
+    }
+
+    QVector<Step> steps;
+    QTimer poll;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QVector<ExitDialogs::Step>)
 
 // Timed saving in the whole window: the operator's clicks on the check box and the folder
 // dialog, readings from the simulated sensor, the window's own once-a-second clock, real files
@@ -56,6 +149,9 @@ private slots:
     void oneWarningAtATime();
     void exitWritesWhatWaits_data();
     void exitWritesWhatWaits();
+    void closingAsksAboutLinesNotWritten_data();
+    void closingAsksAboutLinesNotWritten();
+    void saveRightAfterDisconnectHoldsEveryReading();
 
 private:
     QPushButton *button(const char *name) const { return window->findChild<QPushButton *>(name); }
@@ -383,6 +479,96 @@ void TestTimedSave::exitWritesWhatWaits()
         expectPathWarnings();
     else
         QCOMPARE(boxes->boxes.size(), 0);
+}
+
+void TestTimedSave::closingAsksAboutLinesNotWritten_data()
+{
+    using Step = ExitDialogs::Step;
+    QTest::addColumn<QVector<Step>>("steps");
+    QTest::addColumn<bool>("savedElsewhere");
+    QTest::addColumn<int>("questions");
+
+    const Step save{Step::Button, QStringLiteral("另存到文件夹…")};
+    const Step discard{Step::Button, QStringLiteral("丢弃")};
+    const Step elsewhere{Step::Folder, QStringLiteral("elsewhere")};
+    QTest::newRow("saved into another folder") << QVector<Step>{save, elsewhere} << true << 1;
+    QTest::newRow("discarded") << QVector<Step>{discard} << false << 1;
+    // A folder dialog cancelled, or a folder that cannot take the lines, asks again.
+    QTest::newRow("dialog cancelled, then saved")
+        << QVector<Step>{save, {Step::Folder, QString()}, save, elsewhere} << true << 2;
+    QTest::newRow("folder fails, then saved")
+        << QVector<Step>{save,
+                         {Step::Folder, QStringLiteral("blocked")},
+                         {Step::Button, QStringLiteral("OK")},
+                         save,
+                         elsewhere}
+        << true << 2;
+}
+
+// The timed-save folder is gone when the operator closes the window: the lines its writer still
+// holds are neither lost silently nor written without asking.
+void TestTimedSave::closingAsksAboutLinesNotWritten()
+{
+    QFETCH(QVector<ExitDialogs::Step>, steps);
+    QFETCH(bool, savedElsewhere);
+    QFETCH(int, questions);
+    chooseFolder();
+    openLink(sim->portName());
+    startSaving(10);
+    const QVector<int> written = freshReadings(nextReading, 100);
+    stream(written);
+    QTRY_COMPARE(savedReadings(folder), written);
+    QVERIFY(QDir().rename(folder, work->filePath("away")));
+    const QVector<int> notWritten = freshReadings(nextReading, 250);
+    stream(notWritten);
+    expectPathWarnings();
+    // The folders the dialog may pick, relative to the working folder; "blocked" has a folder
+    // where the series' file would go.
+    const QString elsewhere = work->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(work->filePath("blocked/AutoSave0.txt")));
+    for (ExitDialogs::Step &step : steps)
+        if (step.kind == ExitDialogs::Step::Folder && !step.value.isEmpty())
+            step.value = work->filePath(step.value);
+
+    boxes.reset(); // the dialogs are answered here, button by button
+    ExitDialogs dialogs(steps);
+    window->close();
+    QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join('\n')));
+    QCOMPARE(dialogs.texts.count(notWrittenQuestion.arg(notWritten.size())), questions);
+    QCOMPARE(savedReadings(elsewhere), savedElsewhere ? notWritten : QVector<int>());
+    QCOMPARE(savedReadings(work->filePath("away")), written);
+    boxes = std::make_unique<MessageBoxCatcher>();
+}
+
+// The operator clicks 断开 amid the stream and saves at once: the manual file, the timed-save
+// files and the labels agree, with every reading received.
+void TestTimedSave::saveRightAfterDisconnectHoldsEveryReading()
+{
+    chooseFolder();
+    const QString manualFile = work->filePath("manual.txt");
+    QVERIFY(answerFileDialog(button("setManualFileBtn"), manualFile));
+    openLink(sim->portName());
+    startSaving(1);
+    QVector<int> ramp(400000);
+    std::iota(ramp.begin(), ramp.end(), 0);
+    sim->setReadingSequence(ramp);
+    sim->setRate(18432);
+    auto *counted = window->findChild<QLabel *>("HistoryData");
+    QTRY_VERIFY_WITH_TIMEOUT(counted->text().toLongLong() > 20000, 20000);
+    QTest::mouseClick(button("closePortBtn"), Qt::LeftButton);
+    QTRY_VERIFY(button("openPortBtn")->isEnabled());
+    QTest::mouseClick(button("saveBtn"), Qt::LeftButton);
+    sim->setStreaming(false);
+
+    const QVector<int> saved = fileReadings(manualFile);
+    QVERIFY2(!saved.isEmpty() && saved.size() < ramp.size(),
+             qPrintable(QString::number(saved.size())));
+    COMPARE_READINGS(saved, ramp.mid(0, saved.size()));
+    QCOMPARE(counted->text().toLongLong(), qint64(saved.size()));
+    QCOMPARE(window->findChild<QLabel *>("currentDistance")->text().toInt(), saved.last());
+    QTRY_COMPARE(savedReadings(folder), saved);
+    QCOMPARE(boxes->boxes.size(), 0);
 }
 
 QTEST_MAIN(TestTimedSave)

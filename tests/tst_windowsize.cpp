@@ -1,12 +1,15 @@
 #include "filedialog.h"
+#include "translations.h"
 #include "widget.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -34,6 +37,13 @@ QString realFolder(const QString &base, int length)
         path[path.size() - 1] = QLatin1Char('x');
     return QDir().mkpath(path) ? path : QString();
 }
+
+// The form inside the window: the window shows it whole, with no scroll bar, while the window is
+// at least as large as the form's minimum.
+const QWidget &form(const Widget &window)
+{
+    return *window.findChild<QWidget *>(QStringLiteral("formContents"));
+}
 } // namespace
 
 // The window's size on a small screen and with long file names, with the font Qt chooses on an X
@@ -50,14 +60,58 @@ private slots:
         QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
     }
 
-    // 1366x768 less the title bar and a panel.
+    // 1366x768 less the title bar and a panel, without scrolling.
     void fitsASmallScreen()
     {
         Widget window;
         window.show(); // hints are final once the style has polished every control
-        const QSize minimum = window.minimumSizeHint();
+        QVERIFY(QTest::qWaitForWindowExposed(&window)); // and the chart is laid out
+        const QSize minimum = form(window).minimumSizeHint();
         QVERIFY2(minimum.height() <= 720, qPrintable(QString::number(minimum.height())));
         QVERIFY2(minimum.width() <= 1366, qPrintable(QString::number(minimum.width())));
+    }
+
+    void smallScaledScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << translations::chinese;
+        QTest::newRow("English") << translations::english;
+    }
+    // On a 1366 by 768 screen at 150 % the form needs more room than the screen has: the window
+    // fits the screen all the same, every control can be scrolled to, and a click on 保存 saves.
+    // On an X display of Xvfb, with the window as the program opens it (smallscreenhelper.cpp).
+    void smallScaledScreen()
+    {
+        QFETCH(QString, language);
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun.isEmpty())
+            QSKIP("xvfb-run is not installed (tools/install-deps.sh installs it)");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+        environment.insert(QStringLiteral("LX40K_SCREEN_PIXELS"), QStringLiteral("1366x768"));
+        environment.insert(QStringLiteral("LX40K_LANGUAGE"), language);
+        QString output;
+        // xvfb-run -a takes the first free display; another one starting at the same moment
+        // may take it first.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess checks;
+            checks.setProcessEnvironment(environment);
+            checks.setProcessChannelMode(QProcess::MergedChannels);
+            checks.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
+                                   QStringLiteral("-screen 0 1366x768x24"),
+                                   QCoreApplication::applicationDirPath() +
+                                       QStringLiteral("/lx40k-smallscreenhelper")});
+            QVERIFY2(checks.waitForFinished(120000), qPrintable(checks.errorString()));
+            output = QString::fromLocal8Bit(checks.readAll());
+            if (output.contains(QLatin1String("Xvfb failed to start")))
+                continue;
+            if (checks.exitStatus() == QProcess::NormalExit && checks.exitCode() == 0)
+                return;
+            break;
+        }
+        qInfo().noquote() << output; // whole: a failure's message is cut short
+        QFAIL("the checks on Xvfb failed");
     }
 
     void init() { QFile::remove(QStringLiteral("setting.ini")); }
@@ -91,7 +145,9 @@ private slots:
                 QVERIFY(answerFileDialog(plain.findChild<QPushButton *>("setSaveDirBtn"), {}));
                 QVERIFY(answerFileDialog(plain.findChild<QPushButton *>("setManualFileBtn"), {}));
             }
-            plainWidth = plain.minimumSizeHint().width();
+            // The chart's hints are final once it is laid out.
+            QVERIFY(QTest::qWaitForWindowExposed(&plain));
+            plainWidth = form(plain).minimumSizeHint().width();
         }
         const QString folder = fromSettings ? longPath(length) : realFolder(workDir.path(), length);
         QVERIFY(!folder.isEmpty());
@@ -113,7 +169,7 @@ private slots:
         }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.minimumSizeHint().width(), plainWidth);
+        QCOMPARE(form(window).minimumSizeHint().width(), plainWidth);
         QVERIFY(!window.grab().isNull());
 
         const std::pair<const char *, QString> labels[] = {{"saveHistPath", folder},

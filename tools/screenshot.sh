@@ -5,9 +5,11 @@
 #   tools/screenshot.sh en         docs/screenshot-en.png (English)
 #   tools/screenshot.sh zh 1.5     docs/screenshot-scale-1.5.png: QT_SCALE_FACTOR=1.5 on a
 #                                  2560x1600 display (the whole window, as large as it is drawn)
-# Needs xvfb, xdotool and imagemagick; run from a build made by tools/demo.sh or tools/test.sh.
+# Needs xvfb, xdotool and imagemagick (installed when missing); run from a build made by
+# tools/demo.sh or tools/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/install-deps.sh xdotool imagemagick
 language=${1:-zh}
 scale=${2:-}
 case "$language" in

@@ -74,6 +74,13 @@
     </message>
 </context>
 <context>
+    <name>ResultPanel</name>
+    <message>
+        <source>已丢弃 %1</source>
+        <translation>Dropped %1</translation>
+    </message>
+</context>
+<context>
     <name>TimedSaveSession</name>
     <message numerus="yes">
         <source>定时保存时路径存在问题，请检查路径！
@@ -88,6 +95,40 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     <message>
         <source>定时保存时路径存在问题，请检查路径！</source>
         <translation>Timed saving cannot write to its folder. Check the path!</translation>
+    </message>
+</context>
+<context>
+    <name>UnwrittenLines</name>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message numerus="yes">
+        <source>自动保存有 %n 行数据未能写入文件。请选择其他文件夹保存，或者丢弃。</source>
+        <translation>
+            <numerusform>Timed saving could not write %n line. Save it into another folder, or discard it.</numerusform>
+            <numerusform>Timed saving could not write %n lines. Save them into another folder, or discard them.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>另存到文件夹…</source>
+        <translation>Save into a folder…</translation>
+    </message>
+    <message>
+        <source>丢弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>请选择保存文件夹路径.</source>
+        <translation>Choose the folder to save in</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>文件保存失败，请检查路径</source>
+        <translation>Could not save the file. Check the path.</translation>
     </message>
 </context>
 <context>

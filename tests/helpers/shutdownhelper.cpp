@@ -15,6 +15,7 @@
 #include "quitonsignal.h"
 #include "serialmsg.h"
 #include "serialworkercatcher.h"
+#include "stalledmount.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -29,31 +30,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr int stalledReadings = 500;
-
-// Mounts a FUSE file system at folder whose server never answers: every look-up below it waits,
-// as on a network share whose server has gone. The mount lives in a mount namespace of this
-// process alone and goes with it.
-bool mountStalledFileSystem(const QByteArray &folder)
-{
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
-        return false;
-    const int fuse = ::open("/dev/fuse", O_RDWR); // kept open, never read
-    if (fuse < 0)
-        return false;
-    const QByteArray options = "fd=" + QByteArray::number(fuse) +
-                               ",rootmode=40000,user_id=" + QByteArray::number(::getuid()) +
-                               ",group_id=" + QByteArray::number(::getgid());
-    return ::mount("lx40k-stalled", folder.constData(), "fuse", MS_NOSUID | MS_NODEV,
-                   options.constData()) == 0;
-}
 
 } // namespace
 
