@@ -7,9 +7,9 @@
 // Usage: bench_commands [--rate HZ] [--profile NAME] [--distance CM] [--amplitude CM]
 //                       [--answer-delay MS] [--commands N] [--command TEXT]
 
-#include "framecodec.h"
-#include "serialmsg.h"
-#include "simserver.h"
+#include "serial/framecodec.h"
+#include "serial/serialmsg.h"
+#include "sim/simserver.h"
 
 #include "benchsupport.h"
 

@@ -3,10 +3,10 @@
 // whole way to the next thread: arrivals cut and handed to a consumer on another thread until it
 // has every reading, one batch per arrival with its acknowledgement back (as built) against one
 // queued signal per reading (as before batches), in the same run.
-#include "framecodec.h"
-#include "framereceiver.h"
-#include "reading.h"
-#include "readingflow.h"
+#include "serial/framecodec.h"
+#include "serial/framereceiver.h"
+#include "serial/reading.h"
+#include "serial/readingflow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -12,10 +12,10 @@
 //   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [--rate frames/s=18432]
 //              [--stall-limit ms=50]
 #include "benchsupport.h"
-#include "historyview.h"
-#include "savenaming.h"
-#include "sensormodel.h"
-#include "widget.h"
+#include "recording/savenaming.h"
+#include "results/historyview.h"
+#include "sim/sensormodel.h"
+#include "window/widget.h"
 
 #include <QApplication>
 #include <QCheckBox>

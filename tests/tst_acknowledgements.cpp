@@ -1,4 +1,4 @@
-#include "acknowledgements.h"
+#include "device/acknowledgements.h"
 
 #include <QTest>
 

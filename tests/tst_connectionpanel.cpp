@@ -1,10 +1,10 @@
 #include "filedialog.h"
-#include "framecodec.h"
-#include "linkpanel.h"
-#include "pty.h"
-#include "resultpanel.h"
+#include "results/resultpanel.h"
+#include "serial/framecodec.h"
+#include "sim/pty.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/linkpanel.h"
+#include "window/widget.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

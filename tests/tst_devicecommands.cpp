@@ -1,7 +1,7 @@
-#include "devicecommands.h"
+#include "device/devicecommands.h"
 #include "expectedcommands.h"
-#include "framecodec.h"
-#include "widget.h"
+#include "serial/framecodec.h"
+#include "window/widget.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "deviceform.h"
 #include "expectedcommands.h"
-#include "simserver.h"
+#include "sim/simserver.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QComboBox>
 #include <QDir>

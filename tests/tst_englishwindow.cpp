@@ -1,11 +1,11 @@
-#include "appsettings.h"
+#include "device/devicepanel.h"
 #include "deviceform.h"
-#include "devicepanel.h"
 #include "filedialog.h"
+#include "program/appsettings.h"
+#include "recording/timedsavesession.h"
 #include "testsupport.h"
-#include "timedsavesession.h"
-#include "translations.h"
-#include "widget.h"
+#include "window/translations.h"
+#include "window/widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

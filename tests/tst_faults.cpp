@@ -1,12 +1,12 @@
-#include "framecodec.h"
-#include "pty.h"
-#include "readingflow.h"
-#include "resultpanel.h"
-#include "serialmsg.h"
+#include "results/resultpanel.h"
+#include "serial/framecodec.h"
+#include "serial/readingflow.h"
+#include "serial/serialmsg.h"
 #include "serialworkercatcher.h"
-#include "simserver.h"
+#include "sim/pty.h"
+#include "sim/simserver.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

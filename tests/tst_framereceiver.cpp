@@ -1,7 +1,7 @@
-#include "devicecommands.h"
-#include "framecodec.h"
-#include "framereceiver.h"
-#include "sensormodel.h"
+#include "device/devicecommands.h"
+#include "serial/framecodec.h"
+#include "serial/framereceiver.h"
+#include "sim/sensormodel.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "linkpanel.h"
+#include "window/linkpanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

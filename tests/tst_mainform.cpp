@@ -1,6 +1,6 @@
-#include "historyview.h"
-#include "plotwidget.h"
-#include "widget.h"
+#include "results/historyview.h"
+#include "results/plotwidget.h"
+#include "window/widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

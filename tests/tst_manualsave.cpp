@@ -1,8 +1,8 @@
 #include "filedialog.h"
 #include "filesizelimit.h"
-#include "historyview.h"
+#include "results/historyview.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "plotwidget.h"
+#include "results/plotwidget.h"
 #include "testsupport.h"
 
 #include <QApplication>

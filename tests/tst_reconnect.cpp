@@ -1,9 +1,9 @@
-#include "historyview.h"
-#include "serialmsg.h"
+#include "results/historyview.h"
+#include "serial/serialmsg.h"
 #include "serialworkercatcher.h"
-#include "simserver.h"
+#include "sim/simserver.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "historyview.h"
-#include "resultpanel.h"
+#include "results/historyview.h"
+#include "results/resultpanel.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "displayformat.h"
-#include "historyview.h"
-#include "plotwidget.h"
-#include "simserver.h"
-#include "statistics.h"
-#include "widget.h"
+#include "results/displayformat.h"
+#include "results/historyview.h"
+#include "results/plotwidget.h"
+#include "results/statistics.h"
+#include "sim/simserver.h"
+#include "window/widget.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "sensormodel.h"
+#include "sim/sensormodel.h"
 
-#include "framecodec.h"
+#include "serial/framecodec.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "framecodec.h"
-#include "pty.h"
-#include "readingflow.h"
-#include "serialmsg.h"
+#include "serial/framecodec.h"
+#include "serial/readingflow.h"
+#include "serial/serialmsg.h"
+#include "sim/pty.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

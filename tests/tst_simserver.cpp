@@ -1,6 +1,6 @@
-#include "simserver.h"
+#include "sim/simserver.h"
 
-#include "framecodec.h"
+#include "serial/framecodec.h"
 
 #include <QFileInfo>
 #include <QProcess>

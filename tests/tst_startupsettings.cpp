@@ -1,4 +1,4 @@
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "steadytabs.h"
+#include "window/steadytabs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "filedialog.h"
-#include "simserver.h"
+#include "sim/simserver.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QApplication>
 #include <QCheckBox>

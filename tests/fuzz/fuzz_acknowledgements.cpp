@@ -1,6 +1,6 @@
 // Acknowledgement decoding against arbitrary codes and payloads: never a crash, words always in
 // their ranges, and only exact upper-case codes recognised.
-#include "acknowledgements.h"
+#include "device/acknowledgements.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Command text to bytes: arbitrary text never crashes, and well-formed text always leaves with a
 // checksum that the sensor accepts.
-#include "framecodec.h"
+#include "serial/framecodec.h"
 
 #include <QString>
 

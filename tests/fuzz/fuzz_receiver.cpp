@@ -1,7 +1,7 @@
 // The receiver against arbitrary bytes, cut into arbitrary arrivals.
 // Input: byte 0 picks the arrival size, the rest is the line.
-#include "framecodec.h"
-#include "framereceiver.h"
+#include "serial/framecodec.h"
+#include "serial/framereceiver.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serialmsg.h"
+#include "serial/serialmsg.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "savenaming.h"
+#include "recording/savenaming.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

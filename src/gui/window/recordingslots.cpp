@@ -1,0 +1,99 @@
+// The window's recording slots: the file dialogs, the manual save and the timed save's check box,
+// clock and warning box. What the timed save keeps lives in its session.
+#include "window/widget.h"
+
+#include "ui_widget.h"
+
+#include "results/historyview.h"
+
+#include "program/appsettings.h"
+#include "recording/historyfile.h"
+#include "recording/savenaming.h"
+#include "recording/timedsavesession.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+void Widget::on_setManualFileBtn_clicked()
+{
+    const QString current = ui->manualFilePath->text();
+    const QString start = current.isEmpty() ? tr("./未命名.txt") : current;
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("保存文件名"), start, tr("TXT (*.txt)"));
+    if (fileName.isEmpty())
+        return;
+    ui->manualFilePath->setText(fileName);
+    appsettings::store(appsettings::manualFileSavePathKey, fileName);
+}
+
+void Widget::on_saveBtn_clicked()
+{
+    const QString chosen = ui->manualFilePath->text();
+    if (chosen.isEmpty()) {
+        QMessageBox::warning(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
+        return;
+    }
+    const QString fileName = savenaming::manualSaveFileName(chosen);
+    // The history gives up its readings only once they are safely in the file.
+    if (!saveHistoryLog(fileName, ui->resultHistory->log())) {
+        QMessageBox::warning(nullptr, tr("提示"), tr("文件保存失败，请检查路径"), QMessageBox::Ok);
+        return;
+    }
+    ui->resultHistory->clear();
+    ui->manualFilePath->setText(fileName);
+    appsettings::store(appsettings::manualFileSavePathKey, fileName);
+}
+
+void Widget::on_setSaveDirBtn_clicked()
+{
+    const QString current = ui->saveHistPath->text();
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("请选择保存文件夹路径."), current.isEmpty() ? QStringLiteral("./") : current,
+        QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    appsettings::store(appsettings::autoSaveDirKey, folder);
+    useSaveFolder(folder);
+}
+
+void Widget::useSaveFolder(const QString &folder)
+{
+    ui->saveHistPath->setText(folder);
+    timedSave->setFolder(folder);
+}
+
+void Widget::on_TimingSaveBox_stateChanged(int arg1)
+{
+    if (arg1 == 0) {
+        timedSave->stop();
+        return;
+    }
+    if (timedSave->start(ui->saveTimerSet->value()))
+        return;
+    QMessageBox::information(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
+    // Unticked once the click that ticked it has been handled: within the click the box would
+    // change without announcing it, and then take the next tick for no change.
+    QMetaObject::invokeMethod(
+        this, [this] { ui->TimingSaveBox->setChecked(false); }, Qt::QueuedConnection);
+}
+
+void Widget::saveHistDataTimetSlot()
+{
+    timedSave->tick(ui->saveTimerSet->value());
+}
+
+void Widget::runSaveClock(bool running)
+{
+    if (!running)
+        saveTimer.stop();
+    else if (!saveTimer.isActive())
+        saveTimer.start(TimedSaveSession::tickIntervalMs);
+}
+
+void Widget::showTimedSaveWarning(const QString &text)
+{
+    // The box's own event loop takes in further failures; the session counts them.
+    if (!isShutDown)
+        QMessageBox::warning(nullptr, tr("提示"), text, QMessageBox::Ok);
+    timedSave->warningClosed();
+}
