@@ -87,8 +87,8 @@ struct ReceiverSink
 };
 
 SerialMsg::SerialMsg(QObject *parent)
-    : QObject(parent), serialDevice(nullptr), rxLength(0), dataMode(true), linkLossPending(false),
-      waitTimer(new QTimer(this)), gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this))
+    : QObject(parent), serialDevice(nullptr), linkLossPending(false), waitTimer(new QTimer(this)),
+      gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this))
 {
     qRegisterMetaType<ReadingBatch>();
     waitTimer->setSingleShot(true);
@@ -152,7 +152,6 @@ void SerialMsg::readSerialDataSlot()
     ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), std::exchange(gathered, {})};
     sink.batch.reserve(sink.batch.size() + bytes.size() / framecodec::dataFrameBytes + 1);
     framereceiver::cutFrames(rxBuffer, sink);
-    rxLength = rxBuffer.size();
     gathered = std::move(sink.batch);
     if (gathered.size() >= gatherLimit)
         handOverGathered();
@@ -221,7 +220,6 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
     if (!flag) {
         emit sendLinkRes_signal(QStringLiteral("close"), true);
         rxBuffer.clear();
-        rxLength = 0;
         endWait();
         return;
     }
@@ -303,7 +301,6 @@ void SerialMsg::sendSerialSlot(QString sendCmdStr)
         serialDevice->write(bytes);
         serialDevice->flush();
         awaitedAnswers << answerCodeOf(text);
-        dataMode = false;
         waitTimer->start();
     } else {
         qCDebug(lcSerial) << "<SerialMsg/sendSerialSlot> can not write right now. ";
@@ -312,15 +309,7 @@ void SerialMsg::sendSerialSlot(QString sendCmdStr)
 
 void SerialMsg::setDataModeSlot(bool isDataOn)
 {
-    if (!serialDevice || !serialDevice->isOpen())
-        return;
-    if (!isDataOn) {
-        dataMode = false;
-        waitTimer->start();
-    } else if (awaitedAnswers.isEmpty()) {
-        // With a second command still unanswered the wait goes on.
-        endWait();
-    }
+    Q_UNUSED(isDataOn)
 }
 
 void SerialMsg::waitForTimerSlot()
@@ -349,7 +338,6 @@ void SerialMsg::answerArrived(const QString &code, const QString &data)
 void SerialMsg::endWait()
 {
     awaitedAnswers.clear();
-    dataMode = true;
     waitTimer->stop();
 }
 
@@ -380,7 +368,6 @@ void SerialMsg::dropLink()
     serialDevice->close();
     serialDevice->clearError();
     rxBuffer.clear();
-    rxLength = 0;
     endWait();
     endFlow();
     emit linkLost_signal();

@@ -60,6 +60,7 @@ public slots:
     void connectSerialSlot(QString serialPort, int baud, int DataBits, int Parity, int StopBits,
                            bool flag);
     void sendSerialSlot(QString sendCmdStr);
+    // Inert: readings and awaited answers are taken at all times, whatever the window says.
     void setDataModeSlot(bool isDataOn);
     void waitForTimerSlot();
     // The taker has taken one batch handed over with getData_signal.
@@ -86,10 +87,7 @@ private:
     void endFlow();
 
     QSerialPort *serialDevice;
-    int rxLength;
     QByteArray rxBuffer;
-    // True while no answer is awaited.
-    bool dataMode;
     // Answer codes of the commands written and not answered yet, oldest first.
     QStringList awaitedAnswers;
     // A loss was seen and its close is queued; an open or close request in between supersedes it.
