@@ -32,10 +32,10 @@ struct CountingSink
         ++readings;
         checksum += distance;
     }
-    void acknowledgement(const QString &code, const QString &data)
+    void acknowledgement(int code, const QString &data)
     {
         ++acks;
-        checksum += code.size() + data.size();
+        checksum += code + data.size();
     }
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
@@ -131,7 +131,7 @@ struct BatchSink
     qint64 arrivalMs;
     ReadingBatch batch;
     void reading(int distance) { batch.append({arrivalMs, distance}); }
-    void acknowledgement(const QString &, const QString &) {}
+    void acknowledgement(int, const QString &) {}
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
 
@@ -139,7 +139,7 @@ struct PerReadingSink
 {
     Producer *producer;
     void reading(int distance) { emit producer->readingReady(distance); }
-    void acknowledgement(const QString &, const QString &) {}
+    void acknowledgement(int, const QString &) {}
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
 

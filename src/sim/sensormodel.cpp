@@ -1,5 +1,6 @@
 #include "sim/sensormodel.h"
 
+#include "protocol/protocol.h"
 #include "serial/framecodec.h"
 
 #include <QString>
@@ -33,35 +34,36 @@ enum class Action {
     ReadWindow,
 };
 
+// What the sensor does with each command of the protocol table. The table says which commands
+// there are, how long their payloads are and how the answers look; a command without an action
+// here is answered all the same, with its payload echoed or zeros read.
 struct CommandEntry
 {
     quint8 command;
     Action action;
-    int minPayload;
     SensorModel::Output output;
 };
 
-// Every command the sensor knows. Read commands carry a filler payload that is not looked at.
 const CommandEntry commandTable[] = {
-    {0x06, Action::SetBaud, 2, SensorModel::CurrentLoop},
-    {0x0A, Action::SetMode, 2, SensorModel::CurrentLoop},
-    {0x0B, Action::SetDivider, 2, SensorModel::CurrentLoop},
-    {0x0C, Action::SetRedLaser, 2, SensorModel::CurrentLoop},
-    {0x0D, Action::ReadSerial, 0, SensorModel::CurrentLoop},
-    {0x16, Action::ReadVersion, 0, SensorModel::CurrentLoop},
-    {0x1B, Action::ReadDivider, 0, SensorModel::CurrentLoop},
-    {0x30, Action::SetOutputOn, 2, SensorModel::CurrentLoop},
-    {0x31, Action::SetPolarity, 2, SensorModel::CurrentLoop},
-    {0x32, Action::SetWindow, 4, SensorModel::CurrentLoop},
-    {0x33, Action::ReadWindow, 0, SensorModel::CurrentLoop},
-    {0x40, Action::SetOutputOn, 2, SensorModel::Pnp},
-    {0x41, Action::SetPolarity, 2, SensorModel::Pnp},
-    {0x42, Action::SetWindow, 4, SensorModel::Pnp},
-    {0x43, Action::ReadWindow, 0, SensorModel::Pnp},
-    {0x50, Action::SetOutputOn, 2, SensorModel::Npn},
-    {0x51, Action::SetPolarity, 2, SensorModel::Npn},
-    {0x52, Action::SetWindow, 4, SensorModel::Npn},
-    {0x53, Action::ReadWindow, 0, SensorModel::Npn},
+    {0x06, Action::SetBaud, SensorModel::CurrentLoop},
+    {0x0A, Action::SetMode, SensorModel::CurrentLoop},
+    {0x0B, Action::SetDivider, SensorModel::CurrentLoop},
+    {0x0C, Action::SetRedLaser, SensorModel::CurrentLoop},
+    {0x0D, Action::ReadSerial, SensorModel::CurrentLoop},
+    {0x16, Action::ReadVersion, SensorModel::CurrentLoop},
+    {0x1B, Action::ReadDivider, SensorModel::CurrentLoop},
+    {0x30, Action::SetOutputOn, SensorModel::CurrentLoop},
+    {0x31, Action::SetPolarity, SensorModel::CurrentLoop},
+    {0x32, Action::SetWindow, SensorModel::CurrentLoop},
+    {0x33, Action::ReadWindow, SensorModel::CurrentLoop},
+    {0x40, Action::SetOutputOn, SensorModel::Pnp},
+    {0x41, Action::SetPolarity, SensorModel::Pnp},
+    {0x42, Action::SetWindow, SensorModel::Pnp},
+    {0x43, Action::ReadWindow, SensorModel::Pnp},
+    {0x50, Action::SetOutputOn, SensorModel::Npn},
+    {0x51, Action::SetPolarity, SensorModel::Npn},
+    {0x52, Action::SetWindow, SensorModel::Npn},
+    {0x53, Action::ReadWindow, SensorModel::Npn},
 };
 
 const CommandEntry *findCommand(quint8 command)
@@ -192,67 +194,69 @@ QByteArray SensorModel::answer(const QByteArray &frame)
 {
     if (frame.size() < 4)
         return {};
-    const quint8 command = quint8(frame[1]);
-    const CommandEntry *entry = findCommand(command);
+    const protocol::Exchange *exchange = protocol::byCommand(quint8(frame[1]));
     const QByteArray payload = frame.mid(3, quint8(frame[2]));
-    if (!entry || payload.size() < entry->minPayload)
+    // A read's filler is not looked at, so it may be short.
+    if (!exchange ||
+        (exchange->sends == protocol::Sends::Value && payload.size() < exchange->commandBytes))
         return {};
 
-    OutputState &out = outputs[entry->output];
     QByteArray reply;
-    switch (entry->action) {
-    case Action::SetBaud:
-        baud = qint32(wordAt(payload, 0)) * 100;
-        reply = payload.left(2);
-        break;
-    case Action::SetMode: {
-        const quint16 mode = wordAt(payload, 0);
-        if (mode == 0)
-            streaming = false;
-        else if (mode == 2)
-            streaming = true;
-        reply = payload.left(2);
-        break;
+    if (const CommandEntry *entry = findCommand(exchange->command)) {
+        OutputState &out = outputs[entry->output];
+        switch (entry->action) {
+        case Action::SetBaud:
+            baud = qint32(wordAt(payload, 0)) * 100;
+            break;
+        case Action::SetMode: {
+            const quint16 mode = wordAt(payload, 0);
+            if (mode == 0)
+                streaming = false;
+            else if (mode == 2)
+                streaming = true;
+            break;
+        }
+        case Action::SetDivider:
+            dividerValue = wordAt(payload, 0);
+            break;
+        case Action::SetRedLaser:
+            laser = wordAt(payload, 0);
+            break;
+        case Action::ReadSerial:
+            appendWord(reply, serial);
+            break;
+        case Action::ReadVersion:
+            reply.append(decimalDigitsByte(minor));
+            reply.append(decimalDigitsByte(major));
+            break;
+        case Action::ReadDivider:
+            appendWord(reply, dividerValue);
+            break;
+        case Action::SetOutputOn:
+            out.on = wordAt(payload, 0) != 0;
+            break;
+        case Action::SetPolarity:
+            out.inverse = wordAt(payload, 0) != 0;
+            break;
+        case Action::SetWindow:
+            out.min = wordAt(payload, 0);
+            out.max = wordAt(payload, 2);
+            break;
+        case Action::ReadWindow:
+            appendWord(reply, out.min);
+            appendWord(reply, out.max);
+            break;
+        }
     }
-    case Action::SetDivider:
-        dividerValue = wordAt(payload, 0);
-        appendWord(reply, dividerValue);
-        break;
-    case Action::SetRedLaser:
-        laser = wordAt(payload, 0);
-        reply = payload.left(2);
-        break;
-    case Action::ReadSerial:
-        appendWord(reply, serial);
-        break;
-    case Action::ReadVersion:
-        reply.append(decimalDigitsByte(minor));
-        reply.append(decimalDigitsByte(major));
-        break;
-    case Action::ReadDivider:
-        appendWord(reply, dividerValue);
-        break;
-    case Action::SetOutputOn:
-        out.on = wordAt(payload, 0) != 0;
-        reply = payload.left(2);
-        break;
-    case Action::SetPolarity:
-        out.inverse = wordAt(payload, 0) != 0;
-        reply = payload.left(2);
-        break;
-    case Action::SetWindow:
-        out.min = wordAt(payload, 0);
-        out.max = wordAt(payload, 2);
-        appendWord(reply, out.min);
-        appendWord(reply, out.max);
-        break;
-    case Action::ReadWindow:
-        appendWord(reply, out.min);
-        appendWord(reply, out.max);
-        break;
-    }
+    // A state or a value set goes back as it came; a read the model does not keep reads zeros.
+    const int answerBytes = exchange->answerMinBytes;
+    if (exchange->carries == protocol::Carries::State ||
+        exchange->carries == protocol::Carries::Echo)
+        reply = payload.left(answerBytes);
+    else if (reply.isEmpty())
+        reply = QByteArray(answerBytes, '\0');
     ++answered;
-    return framecodec::commandFrame(quint8(command | 0x80), reply);
+    return framecodec::commandFrame(exchange->answer, reply);
 }
 
 void SensorModel::setVersion(int majorPart, int minorPart)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <QVector>
+#include <QtGlobal>
 
-// The sensor's acknowledgements as data: what each answer (code and payload as upper-case hex
-// text) changes on the form and what the operator is told.
+// The sensor's acknowledgements as data: what each answer (its code from the protocol table, its
+// payload as upper-case hex text) changes on the form and what the operator is told.
 namespace acknowledgements {
 
 enum class Effect {
@@ -22,18 +22,16 @@ enum class Effect {
 
 struct Acknowledgement
 {
-    const char *code;  // two upper-case hex digits
+    quint8 code;       // an answer code of the protocol table
     const char *state; // the whole payload must equal this; nullptr: the payload carries words
     Effect effect;
     bool on;             // the controls effects only
     const char *message; // source text, translated in the context "acknowledgements"
 };
 
-const QVector<Acknowledgement> &table();
-
 // The row that answers this code and payload; nullptr when the code is unknown or its state
-// value is not listed. Codes compare case-sensitively.
-const Acknowledgement *find(const QString &code, const QString &data);
+// value is not listed.
+const Acknowledgement *find(int code, const QString &data);
 
 // Bytes 0-1 of the payload, low byte first, unsigned; 0 when absent or not hexadecimal.
 int firstWord(const QString &data);

@@ -1,35 +1,90 @@
 #include "device/devicecommands.h"
 
+#include "protocol/protocol.h"
+
 #include <QCoreApplication>
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace devicecommands {
 
 namespace {
 
-constexpr quint8 ackBit = 0x80;
-
 constexpr Command word(const char *control, quint8 code, quint16 value, bool warns)
 {
-    return {control, code, 2, Payload::Word, value, Output::None, warns, quint8(code | ackBit)};
+    return {control, code, Payload::Word, value, Output::None, warns};
 }
 
-constexpr Command filler(const char *control, quint8 code, quint8 length)
+constexpr Command filler(const char *control, quint8 code)
 {
-    return {control, code, length, Payload::Filler, 0, Output::None, false, quint8(code | ackBit)};
+    return {control, code, Payload::Filler, 0, Output::None, false};
 }
 
 constexpr Command entered(const char *control, quint8 code, Payload payload)
 {
-    return {control, code, 2, payload, 0, Output::None, false, quint8(code | ackBit)};
+    return {control, code, payload, 0, Output::None, false};
 }
 
 constexpr Command window(const char *control, quint8 code, Output output)
 {
-    return {control, code, 4, Payload::Window, 0, output, false, quint8(code | ackBit)};
+    return {control, code, Payload::Window, 0, output, false};
 }
+
+constexpr Command commands[] = {
+    entered("setBaudRateBtn", 0x06, Payload::BaudRate),
+    entered("frequenceSetBtn", 0x0B, Payload::Divider),
+    filler("frequenceGetBtn", 0x1B),
+    filler("readSerialNumberBtn", 0x0D),
+    filler("versionReadBtn", 0x16),
+    word("setPauseModeBtn", 0x0A, 0, true),
+    word("setDataStreamModeBtn", 0x0A, 2, true),
+    word("redLaserOpenBtn", 0x0C, 1, false),
+    word("redLaserCloseBtn", 0x0C, 0, false),
+    word("redLaserOpenAndDelayBtn", 0x0C, 20, true),
+    word("mASetOpenBtn", 0x30, 1, true),
+    word("mASetCloseBtn", 0x30, 0, true),
+    word("mAZoomInverBtn", 0x31, 1, false),
+    word("mAZoomPostiveBtn", 0x31, 0, false),
+    window("mAZoomSetBtn", 0x32, Output::MA),
+    filler("mAZoomReadBtn", 0x33),
+    word("PNPSetOpenBtn", 0x40, 1, true),
+    word("PNPSetCloseBtn", 0x40, 0, true),
+    word("PNPZoomInverBtn", 0x41, 1, false),
+    word("PNPZoomPostiveBtn", 0x41, 0, false),
+    window("PNPZoomSetBtn", 0x42, Output::PNP),
+    filler("PNPZoomReadBtn", 0x43),
+    word("NPNSetOpenBtn", 0x50, 1, true),
+    word("NPNSetCloseBtn", 0x50, 0, true),
+    word("NPNZoomInverBtn", 0x51, 1, false),
+    word("NPNZoomPostiveBtn", 0x51, 0, false),
+    window("NPNZoomSetBtn", 0x52, Output::NPN),
+    filler("NPNZoomReadBtn", 0x53),
+};
+
+// Each row builds the payload its command byte takes: a filler for a read, two bytes for a
+// value, four for a window.
+constexpr bool payloadFitsTable(const Command &command)
+{
+    const int row = protocol::commandRow(command.code);
+    if (row < 0)
+        return false;
+    const protocol::Exchange &exchange = protocol::exchanges[row];
+    if (command.payload == Payload::Filler)
+        return exchange.sends == protocol::Sends::Filler;
+    const int bytes = command.payload == Payload::Window ? 4 : 2;
+    return exchange.sends == protocol::Sends::Value && exchange.commandBytes == bytes;
+}
+
+constexpr bool everyPayloadFitsTable()
+{
+    for (const Command &command : commands)
+        if (!payloadFitsTable(command))
+            return false;
+    return true;
+}
+static_assert(everyPayloadFitsTable(), "a button builds a payload its command byte does not take");
 
 // Rate / 100, sent as a 16-bit value.
 constexpr std::array<std::pair<int, quint16>, 8> baudRates{{{9600, 96},
@@ -46,9 +101,14 @@ QString upperByte(int value)
     return QStringLiteral("%1 ").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+int payloadBytes(const Command &command)
+{
+    return protocol::byCommand(command.code)->commandBytes;
+}
+
 QString head(const Command &command)
 {
-    return QStringLiteral("5A ") + upperByte(command.code) + upperByte(command.length);
+    return QStringLiteral("5A ") + upperByte(command.code) + upperByte(payloadBytes(command));
 }
 
 QString upperWord(int value)
@@ -83,37 +143,8 @@ Prepared prepareWindow(const Command &command, const Input &input, int zoomLimit
 
 const QVector<Command> &catalogue()
 {
-    static const QVector<Command> commands = {
-        entered("setBaudRateBtn", 0x06, Payload::BaudRate),
-        entered("frequenceSetBtn", 0x0B, Payload::Divider),
-        filler("frequenceGetBtn", 0x1B, 2),
-        filler("readSerialNumberBtn", 0x0D, 2),
-        filler("versionReadBtn", 0x16, 2),
-        word("setPauseModeBtn", 0x0A, 0, true),
-        word("setDataStreamModeBtn", 0x0A, 2, true),
-        word("redLaserOpenBtn", 0x0C, 1, false),
-        word("redLaserCloseBtn", 0x0C, 0, false),
-        word("redLaserOpenAndDelayBtn", 0x0C, 20, true),
-        word("mASetOpenBtn", 0x30, 1, true),
-        word("mASetCloseBtn", 0x30, 0, true),
-        word("mAZoomInverBtn", 0x31, 1, false),
-        word("mAZoomPostiveBtn", 0x31, 0, false),
-        window("mAZoomSetBtn", 0x32, Output::MA),
-        filler("mAZoomReadBtn", 0x33, 4),
-        word("PNPSetOpenBtn", 0x40, 1, true),
-        word("PNPSetCloseBtn", 0x40, 0, true),
-        word("PNPZoomInverBtn", 0x41, 1, false),
-        word("PNPZoomPostiveBtn", 0x41, 0, false),
-        window("PNPZoomSetBtn", 0x42, Output::PNP),
-        filler("PNPZoomReadBtn", 0x43, 4),
-        word("NPNSetOpenBtn", 0x50, 1, true),
-        word("NPNSetCloseBtn", 0x50, 0, true),
-        word("NPNZoomInverBtn", 0x51, 1, false),
-        word("NPNZoomPostiveBtn", 0x51, 0, false),
-        window("NPNZoomSetBtn", 0x52, Output::NPN),
-        filler("NPNZoomReadBtn", 0x53, 4),
-    };
-    return commands;
+    static const QVector<Command> rows(std::begin(commands), std::end(commands));
+    return rows;
 }
 
 const Command *find(const QString &control)
@@ -152,7 +183,8 @@ Prepared prepare(const Command &command, const Input &input, int zoomLimit)
     case Payload::Word:
         return {std::nullopt, head(command) + upperWord(command.value)};
     case Payload::Filler:
-        return {std::nullopt, head(command) + upperByte(command.code).repeated(command.length)};
+        return {std::nullopt,
+                head(command) + upperByte(command.code).repeated(payloadBytes(command))};
     case Payload::BaudRate: {
         const std::optional<quint16> payload = baudRatePayload(boxValue(input.baudRateText));
         if (!payload)

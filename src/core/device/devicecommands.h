@@ -5,15 +5,16 @@
 
 #include <optional>
 
-// The sensor's command set as data: one row per configuration button, and the rules that turn
-// a row plus the operator's input into command text ("5A", command byte, payload length,
-// payload; the serial worker adds the checksum). Fixed parts are upper case and end with a
-// space; bytes computed from the operator's numbers are lower case.
+// The configuration buttons as data: one row per button, and the rules that turn a row plus the
+// operator's input into command text ("5A", command byte, payload length, payload; the serial
+// worker adds the checksum). The length, and the answer the command awaits, are the protocol
+// table's. Fixed parts are upper case and end with a space; bytes computed from the operator's
+// numbers are lower case.
 namespace devicecommands {
 
 enum class Payload {
     Word,     // a fixed 16-bit value, low byte first
-    Filler,   // a read: every payload byte is the command byte
+    Filler,   // a read: every payload byte is the command byte, as many as the table says
     BaudRate, // the rate chosen in setBaudRateBox, divided by 100
     Divider,  // the value of frequenceBox
     Window,   // min and max of the output's window boxes
@@ -24,13 +25,11 @@ enum class Output { None, MA, PNP, NPN };
 struct Command
 {
     const char *control; // object name of the button; its slot is on_<control>_clicked
-    quint8 code;
-    quint8 length; // payload bytes
+    quint8 code;         // a command byte of the protocol table
     Payload payload;
     quint16 value; // Word only
     Output output; // Window only: whose boxes are read
     bool warnsWhenLinkClosed;
-    quint8 ackCode;
 };
 
 const QVector<Command> &catalogue();

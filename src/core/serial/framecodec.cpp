@@ -1,5 +1,7 @@
 #include "serial/framecodec.h"
 
+#include <utility>
+
 namespace framecodec {
 
 int hexPairAt(const QString &text, int pos)
@@ -40,6 +42,14 @@ QByteArray hexToBytes(const QString &text)
     for (int pos = 0; pos < compact.size(); pos += 2)
         bytes.append(char(hexPairAt(compact, pos) & 0xFF));
     return bytes;
+}
+
+QByteArray withCheckSum(QByteArray frame)
+{
+    // The bytes after the header; none after a lone header, or in no frame at all.
+    const int summed = frame.size() - 1;
+    frame.append(char(summed > 0 ? checksum(frame.constData() + 1, summed) : checksum(nullptr, 0)));
+    return frame;
 }
 
 QString spacedHex(const QByteArray &bytes)
@@ -89,8 +99,7 @@ QByteArray commandFrame(quint8 command, const QByteArray &payload)
     frame.append(char(command));
     frame.append(char(quint8(payload.size())));
     frame.append(payload);
-    frame.append(char(checksum(frame.constData() + 1, frame.size() - 1)));
-    return frame;
+    return withCheckSum(std::move(frame));
 }
 
 } // namespace framecodec

@@ -49,6 +49,10 @@ QString addCheckSum(const QString &text);
 // The bytes a hexadecimal text stands for, spaces ignored.
 QByteArray hexToBytes(const QString &text);
 
+// The frame with its checksum appended: that of every byte after the header. For text of whole
+// bytes, withCheckSum(hexToBytes(text)) == hexToBytes(addCheckSum(text)).
+QByteArray withCheckSum(QByteArray frame);
+
 // "5A 1B 02 " style: each byte as two upper-case digits followed by one space.
 QString spacedHex(const QByteArray &bytes);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/protocol.h"
 #include "serial/framecodec.h"
 
 #include <QByteArray>
@@ -9,14 +10,15 @@
 // hexadecimal text. Data frames and answers are cut in the same pass, byte by byte, whatever
 // the worker is waiting for: at each byte, 0x5C followed by a data frame with a good checksum is
 // a reading, and 0x5A is an answer header only when its code is one the sensor answers with and
-// its length one that code can have. Anything else loses one byte and the pass goes on, so a
-// lookalike header in the readings (165 cm has the checksum 0x5A) never hides what follows it.
+// its length one that code can have (both from the protocol table). Anything else loses one byte
+// and the pass goes on, so a lookalike header in the readings (165 cm has the checksum 0x5A)
+// never hides what follows it.
 // A frame cut short by the end of the buffer waits for the next arrival; everything consumed is
 // removed from the buffer once per call, so a burst costs time linear in its size.
 //
 // Handler needs:
 //   void reading(int distance);
-//   void acknowledgement(const QString &code, const QString &data);
+//   void acknowledgement(int code, const QString &data); // data: the payload as buffer text
 //   void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
 //                    bool dataFrame);
 namespace framereceiver {
@@ -25,47 +27,11 @@ constexpr int dataFrameChars = 10;
 constexpr int answerFrameChars = 8; // without payload
 constexpr int answerHeadChars = 6;  // header, code and length
 
-// Payload lengths the sensor sends, per answer code. State and echo answers carry one 16-bit
-// value and window answers two. The serial number, version and divider reads use their first
-// two bytes, but the sensor's length for them is not fixed: a few spare bytes are allowed, and
-// the bound keeps a lookalike header from holding back the readings behind it for long.
-struct AnswerLengths
-{
-    quint8 code;
-    quint8 minBytes;
-    quint8 maxBytes;
-};
-
-constexpr AnswerLengths answerLengths[] = {
-    {0x86, 2, 2}, // baud rate set, echoed
-    {0x8A, 2, 2}, // standby or work mode, state
-    {0x8B, 2, 2}, // divider set, echoed
-    {0x8C, 2, 2}, // red laser, state
-    {0x8D, 2, 8}, // serial number read
-    {0x96, 2, 8}, // software version read
-    {0x9B, 2, 8}, // divider read
-    // Per output (4-20mA, PNP, NPN): on/off and polarity states, window set and read.
-    {0xB0, 2, 2},
-    {0xB1, 2, 2},
-    {0xB2, 4, 4},
-    {0xB3, 4, 4},
-    {0xC0, 2, 2},
-    {0xC1, 2, 2},
-    {0xC2, 4, 4},
-    {0xC3, 4, 4},
-    {0xD0, 2, 2},
-    {0xD1, 2, 2},
-    {0xD2, 4, 4},
-    {0xD3, 4, 4},
-};
-
 constexpr bool isAnswerHead(int code, int payloadBytes)
 {
-    for (const AnswerLengths &answer : answerLengths) {
-        if (answer.code == code)
-            return payloadBytes >= answer.minBytes && payloadBytes <= answer.maxBytes;
-    }
-    return false;
+    const protocol::Exchange *exchange = protocol::byAnswer(code);
+    return exchange && payloadBytes >= exchange->answerMinBytes &&
+           payloadBytes <= exchange->answerMaxBytes;
 }
 
 inline int byteAt(const char *text)
@@ -109,7 +75,7 @@ template <typename Handler> void cutFrames(QByteArray &buffer, Handler &handler)
             handler.reading((byteAt(frame + 6) << 16) | (byteAt(frame + 4) << 8) |
                             byteAt(frame + 2));
         } else {
-            handler.acknowledgement(QString::fromLatin1(frame + 2, 2),
+            handler.acknowledgement(byteAt(frame + 2),
                                     QString::fromLatin1(frame + 6, frameChars - answerFrameChars));
         }
         pos += frameChars;

@@ -1,10 +1,12 @@
 #include "serial/serialmsg.h"
 
+#include "protocol/protocol.h"
 #include "serial/framecodec.h"
 #include "serial/framereceiver.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,13 +43,19 @@ template <typename Choices> bool isChoice(const Choices &choices, int value)
     return std::find(std::begin(choices), std::end(choices), value) != std::end(choices);
 }
 
-// The code that answers a command: its command byte with bit 7 set.
-QString answerCodeOf(const QString &commandText)
+void logSent(const QByteArray &bytes)
 {
-    QString compact = commandText;
-    compact.remove(QLatin1Char(' '));
-    const int code = framecodec::hexPairAt(compact, 2) | 0x80;
-    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+    qCDebug(lcSerial).noquote() << QStringLiteral("发送的原始数据为：") +
+                                       framecodec::spacedHex(bytes) + QStringLiteral("   len=") +
+                                       QString::number(bytes.size());
+}
+
+QString codeList(const QVector<int> &codes)
+{
+    QStringList texts;
+    for (int code : codes)
+        texts << protocol::codeText(code);
+    return texts.join(QLatin1Char(' '));
 }
 
 // A read error is a loss only when the line is hung up; on POSIX the descriptor says so.
@@ -70,10 +78,7 @@ struct ReceiverSink
     ReadingBatch batch;
 
     void reading(int distance) { batch.append({arrivalMs, distance}); }
-    void acknowledgement(const QString &code, const QString &data)
-    {
-        msg->answerArrived(code, data);
-    }
+    void acknowledgement(int code, const QString &data) { msg->answerArrived(code, data); }
     void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
                      bool dataFrame)
     {
@@ -120,9 +125,7 @@ QString SerialMsg::addCheckSum(QString text)
 QByteArray SerialMsg::hexToBytes(QString text)
 {
     const QByteArray bytes = framecodec::hexToBytes(text);
-    qCDebug(lcSerial).noquote() << QStringLiteral("发送的原始数据为：") +
-                                       framecodec::spacedHex(bytes) + QStringLiteral("   len=") +
-                                       QString::number(bytes.size());
+    logSent(bytes);
     return bytes;
 }
 
@@ -295,12 +298,16 @@ QString SerialMsg::refusedLineSetting(int baud, int dataBits, int parity, int st
 
 void SerialMsg::sendSerialSlot(QString sendCmdStr)
 {
-    const QString text = addCheckSum(sendCmdStr);
-    const QByteArray bytes = hexToBytes(text);
+    // The text is read once; the checksum is that of its bytes.
+    const QByteArray frame = framecodec::withCheckSum(framecodec::hexToBytes(sendCmdStr));
+    logSent(frame);
     if (serialDevice && serialDevice->isWritable()) {
-        serialDevice->write(bytes);
+        serialDevice->write(frame);
         serialDevice->flush();
-        awaitedAnswers << answerCodeOf(text);
+        // A command byte the table does not know has no answer the receiver would take.
+        if (const protocol::Exchange *exchange =
+                frame.size() > 1 ? protocol::byCommand(quint8(frame.at(1))) : nullptr)
+            awaitedAnswers << exchange->answer;
         waitTimer->start();
     } else {
         qCDebug(lcSerial) << "<SerialMsg/sendSerialSlot> can not write right now. ";
@@ -316,21 +323,21 @@ void SerialMsg::waitForTimerSlot()
 {
     if (!awaitedAnswers.isEmpty())
         qCDebug(lcSerial).noquote() << QStringLiteral("<SerialMsg/waitForTimerSlot> no answer: ") +
-                                           awaitedAnswers.join(QLatin1Char(' '));
+                                           codeList(awaitedAnswers);
     endWait();
 }
 
-void SerialMsg::answerArrived(const QString &code, const QString &data)
+void SerialMsg::answerArrived(int code, const QString &data)
 {
     const int index = awaitedAnswers.indexOf(code);
     if (index < 0) {
         qCDebug(lcSerial).noquote()
             << QStringLiteral("<SerialMsg/readSerialDataSlot> answer not awaited, ignored: ") +
-                   code + QLatin1Char(' ') + data;
+                   protocol::codeText(code) + QLatin1Char(' ') + data;
         return;
     }
     awaitedAnswers.removeAt(index);
-    emit ackMainMsg_signal(code, data);
+    emit ackMainMsg_signal(protocol::codeText(code), data);
     if (awaitedAnswers.isEmpty())
         endWait();
 }

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
-#include <QStringList>
+#include <QVector>
 
 class QTimer;
 
@@ -73,7 +73,7 @@ private:
     // Applies the line parameters to the open port; the name of the first one it refuses, or
     // an empty string.
     QString refusedLineSetting(int baud, int dataBits, int parity, int stopBits);
-    void answerArrived(const QString &code, const QString &data);
+    void answerArrived(int code, const QString &data);
     void endWait();
     void handOver(const ReadingBatch &batch);
     // The gathered readings go through the flow to the taker.
@@ -89,7 +89,7 @@ private:
     QSerialPort *serialDevice;
     QByteArray rxBuffer;
     // Answer codes of the commands written and not answered yet, oldest first.
-    QStringList awaitedAnswers;
+    QVector<int> awaitedAnswers;
     // A loss was seen and its close is queued; an open or close request in between supersedes it.
     bool linkLossPending;
     // Single shot, restarted with every command: an answer gets a full second.

@@ -2,6 +2,7 @@
 
 #include "device/acknowledgements.h"
 #include "device/devicecommands.h"
+#include "protocol/protocol.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -81,7 +82,8 @@ const OutputControls &DevicePanel::output(Output output) const
 
 void DevicePanel::handleAnswer(const QString &code, const QString &data)
 {
-    const acknowledgements::Acknowledgement *ack = acknowledgements::find(code, data);
+    const acknowledgements::Acknowledgement *ack =
+        acknowledgements::find(protocol::codeFromText(code), data);
     if (!ack)
         return;
     // The form shows the answer before the operator is told about it.
