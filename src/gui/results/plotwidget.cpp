@@ -90,10 +90,8 @@ void PlotWidget::updatePlotSlot()
     if (plotPoints.isEmpty())
         return;
     const auto [lowest, highest] = std::minmax_element(plotPoints.cbegin(), plotPoints.cend());
-    plotMin = *lowest;
-    plotMax = *highest;
     // In 64 bits: the range must not wrap for readings at the ends of int.
-    valueAxes[yAxisKey]->setRange(double(qint64(plotMin) - 1), double(qint64(plotMax) + 1));
+    valueAxes[yAxisKey]->setRange(double(qint64(*lowest) - 1), double(qint64(*highest) + 1));
 
     // One replace: appending point by point makes the chart rebuild its path for every point.
     QVector<QPointF> points;

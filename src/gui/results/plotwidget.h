@@ -50,7 +50,5 @@ private:
     QMap<QString, QtCharts::QLineSeries *> lineSeries;
     QVector<int> plotPoints;
     int maxPlotPoints = 500;
-    int plotMax = 999;
-    int plotMin = 0;
     QString lastSavedImage;
 };

@@ -157,7 +157,7 @@ void Widget::createWorkers()
 
 void Widget::connectObjects()
 {
-    connect(resultPanel, &ResultPanel::plotRedrawDue, this, &Widget::updateTimerSlot);
+    connect(resultPanel, &ResultPanel::plotRedrawDue, plotWidget, &PlotWidget::updatePlotSlot);
     // The statistics worker is reset on its own thread.
     connect(resultPanel, &ResultPanel::cleared, computerData, &ComputerData::clearDataSlot,
             Qt::QueuedConnection);
@@ -241,7 +241,7 @@ void Widget::connectObjects()
             });
 
     connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
-        // The receiver is in command mode before the command is written.
+        // The serial worker's wait for an answer starts before the command is written.
         emit setDataMode_signal(false);
         emit sendSerial_signal(text);
     });
@@ -366,10 +366,10 @@ void Widget::finishTimedSave()
 
 // The result display's slots hand over to the result panel; the timed save keeps the readings
 // while it runs. Their lines are made where they are shown or written.
-void Widget::showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum)
+void Widget::showResultMsgSlot(ReadingBatch batch, qint64 pointNum)
 {
-    resultPanel->addReadings(distanceStr, pointNum);
-    timedSave->addReadings(distanceStr);
+    resultPanel->addReadings(batch, pointNum);
+    timedSave->addReadings(batch);
 }
 
 void Widget::showTimerSlot()

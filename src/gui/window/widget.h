@@ -60,7 +60,7 @@ signals:
     void setDataMode_signal(bool status);
     void sendSerial_signal(QString cmd);
     void updatePlot_signal();
-    void sendSaveFile_signal(QString path, ReadingBatch msgList);
+    void sendSaveFile_signal(QString path, ReadingBatch readings);
     // The window has taken a batch of readings; the serial worker may hand over the next.
     void batchTaken_signal();
 
@@ -107,10 +107,12 @@ private slots:
     // The statistics worker's results, the display ticks and the clear: forward to ResultPanel
     // (widget.cpp).
     // The reading count is qint64: at the sensor's full rate it outgrows int within days.
-    void showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum);
+    void showResultMsgSlot(ReadingBatch batch, qint64 pointNum);
+    // Not connected: the result panel's own timer runs the tick.
     void showTimerSlot();
     // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);
+    // Not connected: the result panel's redraw tick goes to the chart directly.
     void updateTimerSlot();
     void on_clearBtn_clicked();
 
