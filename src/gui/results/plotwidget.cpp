@@ -4,7 +4,6 @@
 #include "results/plotimagename.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPointF>
 #include <QtCharts/QChart>
@@ -120,7 +119,7 @@ bool PlotWidget::savePlotImage(const QString &name)
     const QString fileName = plotimagename::withPngSuffix(name);
     const QPixmap image = chartViews[viewKey]->grab();
     if (!image.save(fileName, "PNG")) {
-        QMessageBox::warning(this, tr("提示"), tr("图片保存失败，请检查路径"));
+        emit warningDue(tr("提示"), tr("图片保存失败，请检查路径"));
         return false;
     }
     lastSavedImage = fileName;

@@ -12,7 +12,6 @@
 #include "recording/timedsavesession.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 void Widget::on_setManualFileBtn_clicked()
 {
@@ -30,13 +29,13 @@ void Widget::on_saveBtn_clicked()
 {
     const QString chosen = ui->manualFilePath->text();
     if (chosen.isEmpty()) {
-        QMessageBox::warning(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
+        notices.tell({QMessageBox::Warning, nullptr, tr("提示"), tr("请先设置文件保存路径")});
         return;
     }
     const QString fileName = savenaming::manualSaveFileName(chosen);
     // The history gives up its readings only once they are safely in the file.
     if (!saveHistoryLog(fileName, ui->resultHistory->log())) {
-        QMessageBox::warning(nullptr, tr("提示"), tr("文件保存失败，请检查路径"), QMessageBox::Ok);
+        notices.tell({QMessageBox::Warning, nullptr, tr("提示"), tr("文件保存失败，请检查路径")});
         return;
     }
     ui->resultHistory->clear();
@@ -70,7 +69,7 @@ void Widget::on_TimingSaveBox_stateChanged(int arg1)
     }
     if (timedSave->start(ui->saveTimerSet->value()))
         return;
-    QMessageBox::information(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
+    notices.tell({QMessageBox::Information, nullptr, tr("提示"), tr("请先设置文件保存路径")});
     // Unticked once the click that ticked it has been handled: within the click the box would
     // change without announcing it, and then take the next tick for no change.
     QMetaObject::invokeMethod(
@@ -93,7 +92,6 @@ void Widget::runSaveClock(bool running)
 void Widget::showTimedSaveWarning(const QString &text)
 {
     // The box's own event loop takes in further failures; the session counts them.
-    if (!isShutDown)
-        QMessageBox::warning(nullptr, tr("提示"), text, QMessageBox::Ok);
+    notices.tell({QMessageBox::Warning, nullptr, tr("提示"), text});
     timedSave->warningClosed();
 }

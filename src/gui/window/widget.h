@@ -2,6 +2,7 @@
 
 #include "recording/linebacklog.h"
 #include "serial/reading.h"
+#include "window/operatornotices.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -23,8 +24,8 @@ class Widget;
 }
 
 // The main window, a front over its parts. It builds the form, the parts and the three worker
-// threads, wires them in one place (connectObjects), shows the boxes the parts ask for and ends
-// the program in order. Each concern lives in its part:
+// threads, wires them in one place (connectObjects), shows the boxes the parts ask for (through
+// OperatorNotices, as its own) and ends the program in order. Each concern lives in its part:
 //   LinkPanel         the connection panel and setting.ini
 //   DevicePanel       the sensor's commands and the effects of their answers
 //   ResultPanel       the labels, the history box and the 70 ms display ticks
@@ -136,6 +137,10 @@ private:
     void runSaveClock(bool running);
     void showTimedSaveWarning(const QString &text);
     void finishTimedSave();
+    // The serial worker's drop total: logged, counted beside the readings, told once a link.
+    void readingsDropped(qint64 total);
+    // The lost link's box, one at a time.
+    void tellLinkLost(const QString &title, const QString &text);
 
     Ui::Widget *ui;
     // The parts and the chart, children of the window.
@@ -152,7 +157,11 @@ private:
     AutoSaveFile *autoSaveFile = nullptr;
     QThread *autoSaveThread = nullptr;
     QTimer saveTimer;
+    OperatorNotices notices;
     bool isShutDown = false;
+    // The drop box has been shown for this link.
+    bool dropsTold = false;
+    bool linkLostBoxOpen = false;
     // What the timed save's writer could not write by the end, each with its file.
     QVector<LineBacklog::Batch> unwrittenLines;
 };
