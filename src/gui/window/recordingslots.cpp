@@ -1,5 +1,6 @@
-// The window's recording slots: the file dialogs, the manual save and the timed save's check box,
-// clock and warning box. What the timed save keeps lives in its session.
+// The window's recording slots: the saving locations and their settings, the file dialogs, the
+// manual save and the timed save's check box, clock and warning box. What the timed save keeps
+// lives in its session.
 #include "window/widget.h"
 
 #include "ui_widget.h"
@@ -13,6 +14,12 @@
 
 #include <QFileDialog>
 
+void Widget::restoreSaveLocations()
+{
+    ui->manualFilePath->setText(AppSettings::manualFileSavePath());
+    useSaveFolder(AppSettings::autoSaveDir());
+}
+
 void Widget::on_setManualFileBtn_clicked()
 {
     const QString current = ui->manualFilePath->text();
@@ -22,7 +29,7 @@ void Widget::on_setManualFileBtn_clicked()
     if (fileName.isEmpty())
         return;
     ui->manualFilePath->setText(fileName);
-    appsettings::store(appsettings::manualFileSavePathKey, fileName);
+    AppSettings::setManualFileSavePath(fileName);
 }
 
 void Widget::on_saveBtn_clicked()
@@ -40,7 +47,7 @@ void Widget::on_saveBtn_clicked()
     }
     ui->resultHistory->clear();
     ui->manualFilePath->setText(fileName);
-    appsettings::store(appsettings::manualFileSavePathKey, fileName);
+    AppSettings::setManualFileSavePath(fileName);
 }
 
 void Widget::on_setSaveDirBtn_clicked()
@@ -51,7 +58,7 @@ void Widget::on_setSaveDirBtn_clicked()
         QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    appsettings::store(appsettings::autoSaveDirKey, folder);
+    AppSettings::setAutoSaveDir(folder);
     useSaveFolder(folder);
 }
 

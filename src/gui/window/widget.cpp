@@ -53,8 +53,6 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
     controls.parityBox = ui.parityBox;
     controls.openPortBtn = ui.openPortBtn;
     controls.closePortBtn = ui.closePortBtn;
-    controls.manualFilePath = ui.manualFilePath;
-    controls.saveHistPath = ui.saveHistPath;
     controls.autoReconnectBox = ui.autoReconnectBox;
     controls.reconnectStatus = ui.reconnectStatus;
     return controls;
@@ -80,7 +78,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
     connectObjects();
 
     linkPanel->applySettings();
-    timedSave->setFolder(ui->saveHistPath->text());
+    restoreSaveLocations();
     linkPanel->scanPorts();
 }
 

@@ -26,7 +26,7 @@ class Widget;
 // The main window, a front over its parts. It builds the form, the parts and the three worker
 // threads, wires them in one place (connectObjects), shows the boxes the parts ask for (through
 // OperatorNotices, as its own) and ends the program in order. Each concern lives in its part:
-//   LinkPanel         the connection panel and setting.ini
+//   LinkPanel         the connection panel and its settings
 //   DevicePanel       the sensor's commands and the effects of their answers
 //   ResultPanel       the labels, the history box and the 70 ms display ticks
 //   TimedSaveSession  the timed save's series; the window runs its clock and shows its warning
@@ -131,6 +131,8 @@ private:
     void connectObjects();
     // The end of the link: the results of readings received before it reach the window now.
     void takeReadingsOnTheirWay();
+    // The saving locations setting.ini keeps, into their labels.
+    void restoreSaveLocations();
     // The timed save's folder, shown in its label (whose text is where the folder lives).
     void useSaveFolder(const QString &folder);
     // The timed save's clock, its warning box and its end at exit.
