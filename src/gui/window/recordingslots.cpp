@@ -1,11 +1,11 @@
 // The window's recording slots: the saving locations and their settings, the file dialogs, the
 // manual save and the timed save's check box, clock and warning box. What the timed save keeps
-// lives in its session.
+// lives in its session, the history the manual save writes in the result panel.
 #include "window/widget.h"
 
 #include "ui_widget.h"
 
-#include "results/historyview.h"
+#include "results/resultpanel.h"
 
 #include "program/appsettings.h"
 #include "recording/historyfile.h"
@@ -41,11 +41,11 @@ void Widget::on_saveBtn_clicked()
     }
     const QString fileName = savenaming::manualSaveFileName(chosen);
     // The history gives up its readings only once they are safely in the file.
-    if (!saveHistoryLog(fileName, ui->resultHistory->log())) {
+    if (!saveHistoryLog(fileName, resultPanel->history())) {
         notices.tell({QMessageBox::Warning, nullptr, tr("提示"), tr("文件保存失败，请检查路径")});
         return;
     }
-    ui->resultHistory->clear();
+    resultPanel->clearHistory();
     ui->manualFilePath->setText(fileName);
     AppSettings::setManualFileSavePath(fileName);
 }

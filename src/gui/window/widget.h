@@ -28,7 +28,7 @@ class Widget;
 // OperatorNotices, as its own) and ends the program in order. Each concern lives in its part:
 //   LinkPanel         the connection panel and its settings
 //   DevicePanel       the sensor's commands and the effects of their answers
-//   ResultPanel       the labels, the history box and the 70 ms display ticks
+//   ResultPanel       the labels, the history and the 70 ms display ticks
 //   TimedSaveSession  the timed save's series; the window runs its clock and shows its warning
 // The slot names below stay as they are: the form connects its controls to on_<object>_<signal>
 // by name, and the workers' signals are wired to the others.
