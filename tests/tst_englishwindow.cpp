@@ -244,8 +244,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("path");
-        const QString folderKey = QString::fromLatin1(appsettings::autoSaveDirKey);
-        const QString fileKey = QString::fromLatin1(appsettings::manualFileSavePathKey);
+        const QString folderKey = QString::fromLatin1(AppSettings::autoSaveDirKey);
+        const QString fileKey = QString::fromLatin1(AppSettings::manualFileSavePathKey);
         QTest::newRow("timed save folder") << "saveHistPath" << folderKey << "/tmp/lx40k-logs";
         QTest::newRow("timed save folder at home")
             << "saveHistPath" << folderKey << "/home/operator/lx40k";

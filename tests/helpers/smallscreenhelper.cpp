@@ -55,8 +55,8 @@ private slots:
     {
         QVERIFY(workDir.isValid());
         QVERIFY(QDir::setCurrent(workDir.path()));
-        QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
-            .setValue(QString::fromLatin1(appsettings::manualFileSavePathKey), manualFile());
+        QSettings(QString::fromLatin1(AppSettings::fileName), QSettings::IniFormat)
+            .setValue(QString::fromLatin1(AppSettings::manualFileSavePathKey), manualFile());
         QVERIFY(translations::installTranslations(*qApp, qEnvironmentVariable("LX40K_LANGUAGE")));
         // As the program opens it.
         window = std::make_unique<Widget>();

@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcSettings, "lx40k.app")
 // The file opened for one access, or nothing when it is refused.
 std::optional<QSettings> openSettings()
 {
-    const QFileInfo file(QString::fromLatin1(appsettings::fileName));
+    const QFileInfo file(QString::fromLatin1(AppSettings::fileName));
     // exists() and isFile() follow a symbolic link; one that leads nowhere is a missing file.
     if (!file.exists() || file.isFile())
         return std::optional<QSettings>(std::in_place, file.filePath(), QSettings::IniFormat);
@@ -41,14 +41,57 @@ QVariant storedValue(const char *key, const QVariant &fallback)
 }
 } // namespace
 
-namespace appsettings {
+QString AppSettings::baudRateIndex()
+{
+    return readText(baudRateKey, QStringLiteral("0"));
+}
 
-QString readText(const char *key, const QString &fallback)
+void AppSettings::setBaudRateIndex(int index)
+{
+    store(baudRateKey, QString::number(index));
+}
+
+QString AppSettings::autoSaveDir()
+{
+    return readText(autoSaveDirKey, QString());
+}
+
+void AppSettings::setAutoSaveDir(const QString &folder)
+{
+    store(autoSaveDirKey, folder);
+}
+
+QString AppSettings::manualFileSavePath()
+{
+    return readText(manualFileSavePathKey, QString());
+}
+
+void AppSettings::setManualFileSavePath(const QString &path)
+{
+    store(manualFileSavePathKey, path);
+}
+
+QString AppSettings::language()
+{
+    return readText(languageKey, QStringLiteral("zh"));
+}
+
+bool AppSettings::autoReconnect()
+{
+    return readFlag(autoReconnectKey, false);
+}
+
+void AppSettings::setAutoReconnect(bool on)
+{
+    store(autoReconnectKey, on);
+}
+
+QString AppSettings::readText(const char *key, const QString &fallback)
 {
     return storedValue(key, fallback).toString();
 }
 
-bool readFlag(const char *key, bool fallback)
+bool AppSettings::readFlag(const char *key, bool fallback)
 {
     // QVariant::toBool would take any text but "", "0" and "false" for true.
     const QVariant value = storedValue(key, fallback);
@@ -64,10 +107,8 @@ bool readFlag(const char *key, bool fallback)
     return fallback;
 }
 
-void store(const char *key, const QVariant &value)
+void AppSettings::store(const char *key, const QVariant &value)
 {
     if (std::optional<QSettings> settings = openSettings())
         settings->setValue(QString::fromLatin1(key), value);
 }
-
-} // namespace appsettings

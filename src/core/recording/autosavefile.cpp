@@ -13,14 +13,14 @@ AutoSaveFile::AutoSaveFile(QObject *parent, int backlogLimit)
     qRegisterMetaType<ReadingBatch>("ReadingBatch");
 }
 
-void AutoSaveFile::sendSaveFileSlot(QString path, ReadingBatch msgList)
+void AutoSaveFile::sendSaveFileSlot(QString path, ReadingBatch readings)
 {
     followFolder(path);
     // The current file first: while it fails, the fault is most likely the folder's, and the
     // files that wait are not tried in vain once a second.
-    const ReadingBatch lines = backlog.readingsFor(path) + msgList;
+    const ReadingBatch lines = backlog.readingsFor(path) + readings;
     if (!appendHistoryLines(path, lines, stamper)) {
-        const int dropped = backlog.hold(path, msgList);
+        const int dropped = backlog.hold(path, readings);
         qCDebug(lcRecording).noquote()
             << "<AutoSaveFile/sendSaveFileSlot> can not write" << path
             << "lines waiting:" << backlog.size() << "dropped:" << dropped;

@@ -33,7 +33,7 @@ signals:
     void saveFailed_signal(QString path, int droppedLines);
 
 public slots:
-    void sendSaveFileSlot(QString path, ReadingBatch msgList);
+    void sendSaveFileSlot(QString path, ReadingBatch readings);
     // Last try for waiting lines, each into its own file, before the thread ends. Returns how
     // many lines are lost.
     int finishSlot();

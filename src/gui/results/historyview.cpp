@@ -15,10 +15,9 @@
 
 HistoryView::HistoryView(QWidget *parent) : HistoryView(HistoryLog::defaultCapacity, parent) {}
 
-HistoryView::HistoryView(int capacity, QWidget *parent)
-    : QTableView(parent), history(new HistoryModel(capacity, this))
+HistoryView::HistoryView(int capacity, QWidget *parent) : QTableView(parent)
 {
-    setModel(history);
+    setHistory(new HistoryModel(capacity, this));
     setShowGrid(false);
     setWordWrap(false);
     // A narrow column keeps both ends of a line: the date and the reading.
@@ -42,6 +41,24 @@ HistoryView::HistoryView(int capacity, QWidget *parent)
     });
 }
 
+void HistoryView::setHistory(HistoryModel *shown)
+{
+    if (shown == history)
+        return;
+    HistoryModel *before = history;
+    QItemSelectionModel *selectionBefore = selectionModel();
+    if (before)
+        disconnect(before, nullptr, this, nullptr);
+    history = shown;
+    setModel(history);
+    connect(history, &QAbstractItemModel::modelReset, this, [this] { heldByClick = false; });
+    heldByClick = false;
+    // setModel leaves the selection of the history before behind.
+    delete selectionBefore;
+    if (before && before->parent() == this)
+        delete before;
+}
+
 void HistoryView::appendReadings(const ReadingBatch &batch)
 {
     if (batch.isEmpty())
@@ -60,7 +77,6 @@ void HistoryView::appendReadings(const ReadingBatch &batch)
 void HistoryView::clear()
 {
     history->clear();
-    heldByClick = false;
 }
 
 const HistoryLog &HistoryView::log() const

@@ -12,16 +12,22 @@ class HistoryModel;
 // the lines it shows and on the selected ones while newer lines push the oldest out. A click on
 // the newest line keeps it following; a click on any other line stops it there, the clicked line
 // staying where it is on screen, until the operator scrolls back to the bottom. Selected lines
-// are copied with the copy key (Ctrl+C), one text line per reading.
+// are copied with the copy key (Ctrl+C), one text line per reading. A reset of the history (its
+// clear) lets the view follow the newest line again.
 class HistoryView : public QTableView
 {
     Q_OBJECT
 
 public:
+    // Over a history of its own, until setHistory gives it the one to show.
     explicit HistoryView(QWidget *parent = nullptr);
     HistoryView(int capacity, QWidget *parent);
 
-    // A tick's readings, oldest first.
+    // Shows history, which its owner keeps while the view is in use, in place of the one before;
+    // a history of the view's own goes.
+    void setHistory(HistoryModel *history);
+
+    // A tick's readings, oldest first, into the history shown.
     void appendReadings(const ReadingBatch &batch);
     void clear();
 
@@ -44,7 +50,7 @@ private:
     bool atBottom() const;
     bool isNewest(const QModelIndex &index) const;
 
-    HistoryModel *history;
+    HistoryModel *history = nullptr;
     // A line other than the newest was clicked: the view keeps its place even at the bottom.
     bool heldByClick = false;
 };

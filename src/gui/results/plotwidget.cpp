@@ -4,7 +4,6 @@
 #include "results/plotimagename.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPointF>
 #include <QtCharts/QChart>
@@ -90,10 +89,8 @@ void PlotWidget::updatePlotSlot()
     if (plotPoints.isEmpty())
         return;
     const auto [lowest, highest] = std::minmax_element(plotPoints.cbegin(), plotPoints.cend());
-    plotMin = *lowest;
-    plotMax = *highest;
     // In 64 bits: the range must not wrap for readings at the ends of int.
-    valueAxes[yAxisKey]->setRange(double(qint64(plotMin) - 1), double(qint64(plotMax) + 1));
+    valueAxes[yAxisKey]->setRange(double(qint64(*lowest) - 1), double(qint64(*highest) + 1));
 
     // One replace: appending point by point makes the chart rebuild its path for every point.
     QVector<QPointF> points;
@@ -122,7 +119,7 @@ bool PlotWidget::savePlotImage(const QString &name)
     const QString fileName = plotimagename::withPngSuffix(name);
     const QPixmap image = chartViews[viewKey]->grab();
     if (!image.save(fileName, "PNG")) {
-        QMessageBox::warning(this, tr("提示"), tr("图片保存失败，请检查路径"));
+        emit warningDue(tr("提示"), tr("图片保存失败，请检查路径"));
         return false;
     }
     lastSavedImage = fileName;

@@ -18,7 +18,8 @@ namespace Ui {
 class PlotWidget;
 }
 
-// Line chart of the most recent 500 readings, redrawn on request, savable as a PNG image.
+// Line chart of the most recent 500 readings, redrawn on request, savable as a PNG image. It shows
+// no boxes: the window shows them when warningDue arrives.
 class PlotWidget : public QWidget
 {
     Q_OBJECT
@@ -29,9 +30,12 @@ public:
 
     // Empties the reading buffer; the drawn curve stays until the next redraw with readings.
     void clearPoints();
-    // Saves the chart view as drawn to name (".png" appended unless present). A failure is
-    // reported to the operator and returns false.
+    // Saves the chart view as drawn to name (".png" appended unless present). A failure emits
+    // warningDue and returns false.
     bool savePlotImage(const QString &name);
+
+signals:
+    void warningDue(QString title, QString text);
 
 public slots:
     void getDataSlot(ReadingBatch batch);
@@ -50,7 +54,5 @@ private:
     QMap<QString, QtCharts::QLineSeries *> lineSeries;
     QVector<int> plotPoints;
     int maxPlotPoints = 500;
-    int plotMax = 999;
-    int plotMin = 0;
     QString lastSavedImage;
 };

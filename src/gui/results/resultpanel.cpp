@@ -1,5 +1,6 @@
 #include "results/resultpanel.h"
 
+#include "results/historymodel.h"
 #include "results/historyview.h"
 
 #include <QDeadlineTimer>
@@ -10,8 +11,10 @@ constexpr int displayInterval = 70; // ms, both ticks
 } // namespace
 
 ResultPanel::ResultPanel(const Controls &controls, QObject *parent)
-    : QObject(parent), controls(controls)
+    : QObject(parent), controls(controls),
+      historyModel(new HistoryModel(HistoryLog::defaultCapacity, this))
 {
+    controls.resultHistory->setHistory(historyModel);
     connect(&showTimer, &QTimer::timeout, this, &ResultPanel::showTick);
     connect(&updateTimer, &QTimer::timeout, this, &ResultPanel::plotRedrawDue);
     showDrops();
@@ -99,9 +102,19 @@ void ResultPanel::linkClosed()
 void ResultPanel::clear()
 {
     pointCount = 0;
-    controls.resultHistory->clear();
+    clearHistory();
     earlierDrops = 0;
     linkDropsAtClear = linkDrops;
     showDrops();
     emit cleared();
+}
+
+const HistoryLog &ResultPanel::history() const
+{
+    return historyModel->log();
+}
+
+void ResultPanel::clearHistory()
+{
+    historyModel->clear();
 }

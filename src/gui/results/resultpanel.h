@@ -1,19 +1,22 @@
 #pragma once
 
 #include "results/displayformat.h"
+#include "results/historylog.h"
 #include "serial/reading.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
+class HistoryModel;
 class HistoryView;
 class QLabel;
 
-// The result labels and the history list. Results arrive at any rate and are buffered; while the
-// link is open a 70 ms tick shows them (every reading goes into the history) and asks for a plot
-// redraw. Once the link has ended no tick comes: what is buffered shows at once, and so do results
-// still on their way, so that a save right after the end holds every reading counted.
+// The result labels and the history, which the panel keeps and the history list shows. Results
+// arrive at any rate and are buffered; while the link is open a 70 ms tick shows them (every
+// reading goes into the history) and asks for a plot redraw. Once the link has ended no tick
+// comes: what is buffered shows at once, and so do results still on their way, so that a save
+// right after the end holds every reading counted.
 class ResultPanel : public QObject
 {
     Q_OBJECT
@@ -25,9 +28,9 @@ public:
         QLabel *currentDistance;
         QLabel *meanDistance;
         QLabel *stdDistance;
-        QLabel *HistoryData; // readings counted so far
-        QLabel *DPS;         // readings per second
-        HistoryView *resultHistory;
+        QLabel *HistoryData;        // readings counted so far
+        QLabel *DPS;                // readings per second
+        HistoryView *resultHistory; // shows the panel's history
         // Readings the serial worker had to drop, over the same span as the count; hidden while
         // there are none.
         QLabel *droppedReadings = nullptr;
@@ -54,6 +57,11 @@ public:
     // tick.
     void clear();
 
+    // The readings shown so far, oldest first: what the manual save writes.
+    const HistoryLog &history() const;
+    // After a manual save: the history empties; the count, the drops and the chart go on.
+    void clearHistory();
+
 signals:
     // Once per update tick.
     void plotRedrawDue();
@@ -67,6 +75,7 @@ private:
     void showDrops();
 
     Controls controls;
+    HistoryModel *historyModel;
     QTimer showTimer;
     QTimer updateTimer;
     ReadingBatch pendingReadings;

@@ -44,7 +44,8 @@ DEVICE_BUTTON_SLOT(NPNZoomReadBtn)
 
 void Widget::ackMainMsgSlot(QString cmdStr, QString data)
 {
-    // The receiver goes back to readings for every answer, known or not, before anything else.
+    // Every answer, known or not, first lets the serial worker end its wait (unless it awaits
+    // another).
     emit setDataMode_signal(true);
     devicePanel->handleAnswer(cmdStr, data);
 }

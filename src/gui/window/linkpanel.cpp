@@ -30,12 +30,9 @@ LinkPanel::LinkPanel(const Controls &controls, QObject *parent)
 
 void LinkPanel::applySettings()
 {
-    using namespace appsettings;
     controls.baudRateBox->setCurrentIndex(linkparameters::storedBaudIndex(
-        readText(baudRateKey, QStringLiteral("0")), controls.baudRateBox->count()));
-    controls.manualFilePath->setText(readText(manualFileSavePathKey, QString()));
-    controls.saveHistPath->setText(readText(autoSaveDirKey, QString()));
-    controls.autoReconnectBox->setChecked(readFlag(autoReconnectKey, false));
+        AppSettings::baudRateIndex(), controls.baudRateBox->count()));
+    controls.autoReconnectBox->setChecked(AppSettings::autoReconnect());
 }
 
 void LinkPanel::scanPorts()
@@ -82,8 +79,7 @@ void LinkPanel::requestOpen()
     requestedLine = currentSettings();
     emit linkRequested(requestedLine, true);
     // Stored on every click, whether the open succeeds or not.
-    appsettings::store(appsettings::baudRateKey,
-                       QString::number(controls.baudRateBox->currentIndex()));
+    AppSettings::setBaudRateIndex(controls.baudRateBox->currentIndex());
 }
 
 void LinkPanel::requestClose()
@@ -178,7 +174,7 @@ void LinkPanel::arrangeControls(bool open)
 
 void LinkPanel::setAutoReconnect(bool on)
 {
-    appsettings::store(appsettings::autoReconnectKey, on);
+    AppSettings::setAutoReconnect(on);
     const bool wasRetrying = reconnect.isRetrying();
     reconnect.setEnabled(on);
     if (wasRetrying && !on) {

@@ -11,7 +11,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The connection panel of the main window and setting.ini: the port list, the line parameters
+// The connection panel of the main window and its settings: the port list, the line parameters
 // turned into a link request, and the controls following the worker's answers. It shows no
 // boxes: the window shows them when criticalDue or warningDue arrive.
 class LinkPanel : public QObject
@@ -29,9 +29,6 @@ public:
         QComboBox *parityBox = nullptr;
         QPushButton *openPortBtn = nullptr;
         QPushButton *closePortBtn = nullptr;
-        // The saving locations, restored from setting.ini at start.
-        QLabel *manualFilePath = nullptr;
-        QLabel *saveHistPath = nullptr;
         // Reconnect on its own after a loss, and what became of it.
         QCheckBox *autoReconnectBox = nullptr;
         QLabel *reconnectStatus = nullptr;
@@ -40,9 +37,9 @@ public:
     // Arranges the controls for a closed link.
     explicit LinkPanel(const Controls &controls, QObject *parent = nullptr);
 
-    // setting.ini in the working directory: the stored baud rate, locations and reconnect choice
-    // go into their controls, or their defaults where the file or the key holds none that can
-    // be used; each missing key is written with its default.
+    // setting.ini in the working directory: the stored baud rate and reconnect choice go into
+    // their controls, or their defaults where the file or the key holds none that can be used;
+    // each missing key is written with its default.
     void applySettings();
     // Refills the port list: the system's ports, then those of LX40K_EXTRA_PORTS and those
     // chosen by name.

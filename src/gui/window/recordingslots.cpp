@@ -1,10 +1,11 @@
-// The window's recording slots: the file dialogs, the manual save and the timed save's check box,
-// clock and warning box. What the timed save keeps lives in its session.
+// The window's recording slots: the saving locations and their settings, the file dialogs, the
+// manual save and the timed save's check box, clock and warning box. What the timed save keeps
+// lives in its session, the history the manual save writes in the result panel.
 #include "window/widget.h"
 
 #include "ui_widget.h"
 
-#include "results/historyview.h"
+#include "results/resultpanel.h"
 
 #include "program/appsettings.h"
 #include "recording/historyfile.h"
@@ -12,7 +13,12 @@
 #include "recording/timedsavesession.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
+
+void Widget::restoreSaveLocations()
+{
+    ui->manualFilePath->setText(AppSettings::manualFileSavePath());
+    useSaveFolder(AppSettings::autoSaveDir());
+}
 
 void Widget::on_setManualFileBtn_clicked()
 {
@@ -23,25 +29,25 @@ void Widget::on_setManualFileBtn_clicked()
     if (fileName.isEmpty())
         return;
     ui->manualFilePath->setText(fileName);
-    appsettings::store(appsettings::manualFileSavePathKey, fileName);
+    AppSettings::setManualFileSavePath(fileName);
 }
 
 void Widget::on_saveBtn_clicked()
 {
     const QString chosen = ui->manualFilePath->text();
     if (chosen.isEmpty()) {
-        QMessageBox::warning(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
+        notices.tell({QMessageBox::Warning, nullptr, tr("提示"), tr("请先设置文件保存路径")});
         return;
     }
     const QString fileName = savenaming::manualSaveFileName(chosen);
     // The history gives up its readings only once they are safely in the file.
-    if (!saveHistoryLog(fileName, ui->resultHistory->log())) {
-        QMessageBox::warning(nullptr, tr("提示"), tr("文件保存失败，请检查路径"), QMessageBox::Ok);
+    if (!saveHistoryLog(fileName, resultPanel->history())) {
+        notices.tell({QMessageBox::Warning, nullptr, tr("提示"), tr("文件保存失败，请检查路径")});
         return;
     }
-    ui->resultHistory->clear();
+    resultPanel->clearHistory();
     ui->manualFilePath->setText(fileName);
-    appsettings::store(appsettings::manualFileSavePathKey, fileName);
+    AppSettings::setManualFileSavePath(fileName);
 }
 
 void Widget::on_setSaveDirBtn_clicked()
@@ -52,7 +58,7 @@ void Widget::on_setSaveDirBtn_clicked()
         QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    appsettings::store(appsettings::autoSaveDirKey, folder);
+    AppSettings::setAutoSaveDir(folder);
     useSaveFolder(folder);
 }
 
@@ -70,7 +76,7 @@ void Widget::on_TimingSaveBox_stateChanged(int arg1)
     }
     if (timedSave->start(ui->saveTimerSet->value()))
         return;
-    QMessageBox::information(nullptr, tr("提示"), tr("请先设置文件保存路径"), QMessageBox::Ok);
+    notices.tell({QMessageBox::Information, nullptr, tr("提示"), tr("请先设置文件保存路径")});
     // Unticked once the click that ticked it has been handled: within the click the box would
     // change without announcing it, and then take the next tick for no change.
     QMetaObject::invokeMethod(
@@ -93,7 +99,6 @@ void Widget::runSaveClock(bool running)
 void Widget::showTimedSaveWarning(const QString &text)
 {
     // The box's own event loop takes in further failures; the session counts them.
-    if (!isShutDown)
-        QMessageBox::warning(nullptr, tr("提示"), text, QMessageBox::Ok);
+    notices.tell({QMessageBox::Warning, nullptr, tr("提示"), text});
     timedSave->warningClosed();
 }

@@ -42,7 +42,7 @@ QString languageCode(const QString &name)
 
 QString languageSetting()
 {
-    const QString code = languageCode(appsettings::readText(appsettings::languageKey, chinese));
+    const QString code = languageCode(AppSettings::language());
     return code.isEmpty() ? chinese : code;
 }
 

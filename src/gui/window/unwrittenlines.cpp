@@ -1,6 +1,7 @@
 #include "window/unwrittenlines.h"
 
 #include "recording/historyfile.h"
+#include "window/operatornotices.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -16,7 +17,8 @@ qint64 lineCount(const QVector<LineBacklog::Batch> &lines)
 }
 } // namespace
 
-qint64 UnwrittenLines::settle(QWidget *parent, QVector<LineBacklog::Batch> lines)
+qint64 UnwrittenLines::settle(OperatorNotices &notices, QWidget *parent,
+                              QVector<LineBacklog::Batch> lines)
 {
     QString folder;
     while (!lines.isEmpty()) {
@@ -30,8 +32,7 @@ qint64 UnwrittenLines::settle(QWidget *parent, QVector<LineBacklog::Batch> lines
         QPushButton *discardButton = question.addButton(tr("丢弃"), QMessageBox::DestructiveRole);
         question.setDefaultButton(saveButton);
         question.setEscapeButton(saveButton);
-        question.exec();
-        if (question.clickedButton() == discardButton)
+        if (notices.askAtExit(question) == discardButton)
             return count;
         folder = QFileDialog::getExistingDirectory(parent, tr("请选择保存文件夹路径."), folder,
                                                    QFileDialog::ShowDirsOnly);
@@ -39,8 +40,8 @@ qint64 UnwrittenLines::settle(QWidget *parent, QVector<LineBacklog::Batch> lines
             continue;
         lines = appendIntoFolder(folder, lines);
         if (!lines.isEmpty())
-            QMessageBox::warning(parent, tr("提示"), tr("文件保存失败，请检查路径"),
-                                 QMessageBox::Ok);
+            notices.tellAtExit(
+                {QMessageBox::Warning, parent, tr("提示"), tr("文件保存失败，请检查路径")});
     }
     return 0;
 }

@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 
@@ -54,8 +53,6 @@ LinkPanel::Controls linkControls(const Ui::Widget &ui)
     controls.parityBox = ui.parityBox;
     controls.openPortBtn = ui.openPortBtn;
     controls.closePortBtn = ui.closePortBtn;
-    controls.manualFilePath = ui.manualFilePath;
-    controls.saveHistPath = ui.saveHistPath;
     controls.autoReconnectBox = ui.autoReconnectBox;
     controls.reconnectStatus = ui.reconnectStatus;
     return controls;
@@ -81,7 +78,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
     connectObjects();
 
     linkPanel->applySettings();
-    timedSave->setFolder(ui->saveHistPath->text());
+    restoreSaveLocations();
     linkPanel->scanPorts();
 }
 
@@ -118,7 +115,8 @@ void Widget::closeEvent(QCloseEvent *event)
 {
     shutdown();
     if (!unwrittenLines.isEmpty()) {
-        const qint64 discarded = UnwrittenLines::settle(this, std::exchange(unwrittenLines, {}));
+        const qint64 discarded =
+            UnwrittenLines::settle(notices, this, std::exchange(unwrittenLines, {}));
         if (discarded > 0)
             qCWarning(lcRecording).noquote()
                 << "<Widget/closeEvent> lines of the timed save discarded by the operator:"
@@ -157,7 +155,7 @@ void Widget::createWorkers()
 
 void Widget::connectObjects()
 {
-    connect(resultPanel, &ResultPanel::plotRedrawDue, this, &Widget::updateTimerSlot);
+    connect(resultPanel, &ResultPanel::plotRedrawDue, plotWidget, &PlotWidget::updatePlotSlot);
     // The statistics worker is reset on its own thread.
     connect(resultPanel, &ResultPanel::cleared, computerData, &ComputerData::clearDataSlot,
             Qt::QueuedConnection);
@@ -176,20 +174,7 @@ void Widget::connectObjects()
     // the serial worker, where they are bounded.
     connect(computerData, &ComputerData::showResultMsg_signal, this, &Widget::batchTaken_signal);
     connect(this, &Widget::batchTaken_signal, serialMsg, &SerialMsg::batchTakenSlot);
-    // Readings dropped there are logged as reported, counted beside the readings for as long as
-    // the count runs, and told to the operator in a box once a link.
-    const auto dropWarned = std::make_shared<bool>(false);
-    connect(linkPanel, &LinkPanel::opened, this, [dropWarned] { *dropWarned = false; });
-    connect(serialMsg, &SerialMsg::readingsDropped_signal, this, [this, dropWarned](qint64 total) {
-        qCDebug(lcSerial) << "<Widget/readingsDropped> readings dropped so far:" << total;
-        resultPanel->setLinkDrops(total);
-        if (*dropWarned || isShutDown)
-            return;
-        *dropWarned = true;
-        QMessageBox::warning(this, tr("警告"),
-                             tr("电脑处理速度跟不上数据速率，已丢弃 %1 个读数").arg(total),
-                             QMessageBox::Ok, QMessageBox::NoButton);
-    });
+    connect(serialMsg, &SerialMsg::readingsDropped_signal, this, &Widget::readingsDropped);
     connect(computerData, &ComputerData::dealedData_signal, this, &Widget::dealedDataSlot);
     connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
@@ -208,6 +193,7 @@ void Widget::connectObjects()
                                           line.stopBits, open);
             });
     connect(linkPanel, &LinkPanel::opened, this, [this] {
+        dropsTold = false;
         resultPanel->linkOpened();
         timedSave->linkOpened();
     });
@@ -221,39 +207,48 @@ void Widget::connectObjects()
     connect(linkPanel, &LinkPanel::closed, this, linkEnded);
     connect(linkPanel, &LinkPanel::lost, this, linkEnded);
     connect(linkPanel, &LinkPanel::openChanged, devicePanel, &DevicePanel::setLinkOpen);
-    // Answers that come in while the window shuts down open no box: nobody would close it.
-    connect(linkPanel, &LinkPanel::criticalDue, this,
-            [this](const QString &title, const QString &text) {
-                if (!isShutDown)
-                    QMessageBox::critical(this, title, text, QMessageBox::Ok,
-                                          QMessageBox::NoButton);
-            });
-    // One lost-link box at a time: with 自动重连 the link may come back and go again while the
-    // first box waits for the operator, and the boxes would pile up.
-    const auto lostBoxOpen = std::make_shared<bool>(false);
-    connect(linkPanel, &LinkPanel::warningDue, this,
-            [this, lostBoxOpen](const QString &title, const QString &text) {
-                if (isShutDown || *lostBoxOpen)
-                    return;
-                *lostBoxOpen = true;
-                QMessageBox::warning(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
-                *lostBoxOpen = false;
-            });
 
     connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
-        // The receiver is in command mode before the command is written.
+        // The serial worker's wait for an answer starts before the command is written.
         emit setDataMode_signal(false);
         emit sendSerial_signal(text);
     });
-    connect(devicePanel, &DevicePanel::warningDue, this,
-            [](const QString &title, const QString &text) {
-                QMessageBox::warning(nullptr, title, text);
-            });
+
+    // The boxes the parts ask for: over the window, over the chart, or on their own.
+    const auto boxOver = [this](QMessageBox::Icon icon, QWidget *over) {
+        return [this, icon, over](const QString &title, const QString &text) {
+            notices.tell({icon, over, title, text});
+        };
+    };
+    connect(linkPanel, &LinkPanel::criticalDue, this, boxOver(QMessageBox::Critical, this));
+    connect(linkPanel, &LinkPanel::warningDue, this, &Widget::tellLinkLost);
+    connect(devicePanel, &DevicePanel::warningDue, this, boxOver(QMessageBox::Warning, nullptr));
     connect(devicePanel, &DevicePanel::noticeDue, this, [this](const QString &text) {
-        // An answer that comes in while the window shuts down confirms nothing to anyone.
-        if (!isShutDown)
-            QMessageBox::information(nullptr, tr("提示"), text);
+        notices.tell({QMessageBox::Information, nullptr, tr("提示"), text});
     });
+    connect(plotWidget, &PlotWidget::warningDue, this, boxOver(QMessageBox::Warning, plotWidget));
+}
+
+void Widget::readingsDropped(qint64 total)
+{
+    qCDebug(lcSerial) << "<Widget/readingsDropped> readings dropped so far:" << total;
+    resultPanel->setLinkDrops(total);
+    if (dropsTold)
+        return;
+    dropsTold = true;
+    notices.tell({QMessageBox::Warning, this, tr("警告"),
+                  tr("电脑处理速度跟不上数据速率，已丢弃 %1 个读数").arg(total)});
+}
+
+void Widget::tellLinkLost(const QString &title, const QString &text)
+{
+    // With 自动重连 the link may come back and go again while the first box waits for the
+    // operator, and the boxes would pile up.
+    if (linkLostBoxOpen)
+        return;
+    linkLostBoxOpen = true;
+    notices.tell({QMessageBox::Warning, this, title, text});
+    linkLostBoxOpen = false;
 }
 
 void Widget::takeReadingsOnTheirWay()
@@ -299,6 +294,8 @@ void Widget::shutdown()
     if (isShutDown)
         return;
     isShutDown = true;
+    // Answers and reports that come in from now on open no box: nobody would close it.
+    notices.shutDown();
     // No retry of a lost link reaches the worker from now on.
     disconnect(linkPanel, &LinkPanel::linkRequested, this, nullptr);
     // The link stops first, and every reading it has delivered reaches the window before the
@@ -366,10 +363,10 @@ void Widget::finishTimedSave()
 
 // The result display's slots hand over to the result panel; the timed save keeps the readings
 // while it runs. Their lines are made where they are shown or written.
-void Widget::showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum)
+void Widget::showResultMsgSlot(ReadingBatch batch, qint64 pointNum)
 {
-    resultPanel->addReadings(distanceStr, pointNum);
-    timedSave->addReadings(distanceStr);
+    resultPanel->addReadings(batch, pointNum);
+    timedSave->addReadings(batch);
 }
 
 void Widget::showTimerSlot()

@@ -2,6 +2,7 @@
 
 #include "recording/linebacklog.h"
 #include "serial/reading.h"
+#include "window/operatornotices.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -23,11 +24,11 @@ class Widget;
 }
 
 // The main window, a front over its parts. It builds the form, the parts and the three worker
-// threads, wires them in one place (connectObjects), shows the boxes the parts ask for and ends
-// the program in order. Each concern lives in its part:
-//   LinkPanel         the connection panel and setting.ini
+// threads, wires them in one place (connectObjects), shows the boxes the parts ask for (through
+// OperatorNotices, as its own) and ends the program in order. Each concern lives in its part:
+//   LinkPanel         the connection panel and its settings
 //   DevicePanel       the sensor's commands and the effects of their answers
-//   ResultPanel       the labels, the history box and the 70 ms display ticks
+//   ResultPanel       the labels, the history and the 70 ms display ticks
 //   TimedSaveSession  the timed save's series; the window runs its clock and shows its warning
 // The slot names below stay as they are: the form connects its controls to on_<object>_<signal>
 // by name, and the workers' signals are wired to the others.
@@ -60,7 +61,7 @@ signals:
     void setDataMode_signal(bool status);
     void sendSerial_signal(QString cmd);
     void updatePlot_signal();
-    void sendSaveFile_signal(QString path, ReadingBatch msgList);
+    void sendSaveFile_signal(QString path, ReadingBatch readings);
     // The window has taken a batch of readings; the serial worker may hand over the next.
     void batchTaken_signal();
 
@@ -107,10 +108,12 @@ private slots:
     // The statistics worker's results, the display ticks and the clear: forward to ResultPanel
     // (widget.cpp).
     // The reading count is qint64: at the sensor's full rate it outgrows int within days.
-    void showResultMsgSlot(ReadingBatch distanceStr, qint64 pointNum);
+    void showResultMsgSlot(ReadingBatch batch, qint64 pointNum);
+    // Not connected: the result panel's own timer runs the tick.
     void showTimerSlot();
     // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);
+    // Not connected: the result panel's redraw tick goes to the chart directly.
     void updateTimerSlot();
     void on_clearBtn_clicked();
 
@@ -128,12 +131,18 @@ private:
     void connectObjects();
     // The end of the link: the results of readings received before it reach the window now.
     void takeReadingsOnTheirWay();
+    // The saving locations setting.ini keeps, into their labels.
+    void restoreSaveLocations();
     // The timed save's folder, shown in its label (whose text is where the folder lives).
     void useSaveFolder(const QString &folder);
     // The timed save's clock, its warning box and its end at exit.
     void runSaveClock(bool running);
     void showTimedSaveWarning(const QString &text);
     void finishTimedSave();
+    // The serial worker's drop total: logged, counted beside the readings, told once a link.
+    void readingsDropped(qint64 total);
+    // The lost link's box, one at a time.
+    void tellLinkLost(const QString &title, const QString &text);
 
     Ui::Widget *ui;
     // The parts and the chart, children of the window.
@@ -150,7 +159,11 @@ private:
     AutoSaveFile *autoSaveFile = nullptr;
     QThread *autoSaveThread = nullptr;
     QTimer saveTimer;
+    OperatorNotices notices;
     bool isShutDown = false;
+    // The drop box has been shown for this link.
+    bool dropsTold = false;
+    bool linkLostBoxOpen = false;
     // What the timed save's writer could not write by the end, each with its file.
     QVector<LineBacklog::Batch> unwrittenLines;
 };
