@@ -370,6 +370,27 @@ void TestSimServer::vanishAndReturn()
     QVERIFY(leaving.start());
     QVERIFY(vanished.wait());
     QVERIFY(!leaving.isOpen());
+
+    // Brought back when a test says so, with no return of its own: on a fresh line that the
+    // link follows; one that is there already stays as it is.
+    SimOptions held = quietOptions();
+    held.linkPath = dir.filePath(QStringLiteral("held"));
+    SimServer device(held);
+    QSignalSpy back(&device, &SimServer::returned);
+    QVERIFY(device.start());
+    device.comeBack();
+    QCOMPARE(back.count(), 0);
+    device.vanish();
+    QVERIFY(!QFileInfo(held.linkPath).isSymLink());
+    device.comeBack();
+    QCOMPARE(back.count(), 1);
+    QVERIFY(device.isOpen());
+    QCOMPARE(back.first().at(0).toString(), device.portName());
+    QCOMPARE(QFileInfo(held.linkPath).symLinkTarget(), device.portName());
+    SlaveReader third;
+    QVERIFY(third.open(held.linkPath));
+    third.write(command(0x0D, "0d0d"));
+    QTRY_COMPARE(parse(third.bytes).answers.value(0), command(0x8D, "2a00"));
 }
 
 void TestSimServer::program()
