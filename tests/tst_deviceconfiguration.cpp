@@ -285,8 +285,9 @@ void TestDeviceConfiguration::linkClosed()
     QCOMPARE(catcher->boxes.at(0).text, QStringLiteral("设备未连接"));
     QCOMPARE(catcher->boxes.at(0).icon, QMessageBox::Warning);
     QVERIFY(!catcher->boxes.at(0).hasParent);
+    // A box would be open by now: the window shows it in the click, or in what the click posts.
     QTest::mouseClick(button(QStringLiteral("frequenceGetBtn")), Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(catcher->boxes.size(), 1);
     QVERIFY(emitted.isEmpty());
     QVERIFY(lineSpy->isEmpty());
