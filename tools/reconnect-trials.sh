@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 trials=${1:-20}
 build=${2:-build}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
+  cmake --preset release -B "$build" >/dev/null || exit 2
 fi
 cmake --build "$build" --target lx40k-d lx40k-sim -j4 >/dev/null || exit 2
 sim=$(realpath "$build/tools/lx40k-sim")
