@@ -591,6 +591,7 @@ void TestLinkPanel::retries()
                  qPrintable(controls.reconnectStatus->text()));
     else
         QCOMPARE(controls.reconnectStatus->text(), status);
+    // No retry comes to be waited for: the retry clock's interval passes, and none is asked.
     const int requests = requestSpy->count();
     QTest::qWait(ReconnectPolicy::retryIntervalMs + 200);
     QCOMPARE(requestSpy->count(), requests);

@@ -40,12 +40,7 @@ SimServer::SimServer(const SimOptions &options, QObject *parent) : QObject(paren
     vanishTimer.setSingleShot(true);
     connect(&vanishTimer, &QTimer::timeout, this, &SimServer::vanish);
     returnTimer.setSingleShot(true);
-    connect(&returnTimer, &QTimer::timeout, this, [this] {
-        if (open || !openLine())
-            return;
-        restartClock();
-        emit returned(portName());
-    });
+    connect(&returnTimer, &QTimer::timeout, this, &SimServer::comeBack);
 }
 
 SimServer::~SimServer()
@@ -182,6 +177,15 @@ void SimServer::vanish()
     emit vanished();
     if (opts.returnAfterMs >= 0)
         returnTimer.start(opts.returnAfterMs);
+}
+
+void SimServer::comeBack()
+{
+    returnTimer.stop();
+    if (open || !openLine())
+        return;
+    restartClock();
+    emit returned(portName());
 }
 
 void SimServer::setStreaming(bool on)

@@ -86,6 +86,9 @@ public:
     void sendRaw(const QByteArray &bytes);
     // Closes our end of the line now (the reader sees the line go away); see returnAfterMs.
     void vanish();
+    // Serves again on a fresh line now, as returnAfterMs does on its own; returned() follows.
+    // For a test that brings the device back when the window has done what it waits for.
+    void comeBack();
 
     void setBadChecksumEvery(int n);
     void setSplitBytes(int bytes);

@@ -13,10 +13,10 @@
 #include "program/quitonsignal.h"
 #include "serial/framecodec.h"
 #include "serial/serialmsg.h"
-#include "serialworkercatcher.h"
 #include "sim/pty.h"
 #include "stalledmount.h"
 #include "window/widget.h"
+#include "workercatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     int code = 0;
     std::atomic<qint64> delivered{0};
     {
-        SerialWorkerCatcher catcher;
+        WorkerCatcher catcher;
         app.installEventFilter(&catcher);
         Widget window;
         app.removeEventFilter(&catcher);

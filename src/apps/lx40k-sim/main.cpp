@@ -124,8 +124,8 @@ int main(int argc, char *argv[])
     option("drop-answers-every", "Fault: leave every nth command unanswered (1: all).", "n", "0");
     option("vanish-after", "Fault: close the line (and remove --link) after this many ms.", "ms");
     option("return-after",
-           "With --vanish-after: serve again on a new pseudo-terminal this many ms later "
-           "(updating --link; the new path is printed as another line).",
+           "With --vanish-after or --vanish-on-input: serve again on a new pseudo-terminal this "
+           "many ms later (updating --link; the new path is printed as another line).",
            "ms");
     option("stats", "Print the frame count and rate to stderr every this many ms.", "ms");
     parser.addOption(QCommandLineOption(
@@ -134,6 +134,10 @@ int main(int argc, char *argv[])
         "also tell the frames skipped since the last mark. A reader that opens the line after "
         "the stream started marks once it reads: what the full line skipped before is not its "
         "loss."));
+    parser.addOption(QCommandLineOption(
+        "vanish-on-input",
+        "Fault: a line on standard input closes the line (and removes --link) at once, as "
+        "--vanish-after does after a time: for a script that waits for what the reader got."));
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
@@ -201,7 +205,7 @@ int main(int argc, char *argv[])
     qint64 skippedAtMark = -1;
 #ifdef Q_OS_UNIX
     QSocketNotifier marks(STDIN_FILENO, QSocketNotifier::Read);
-    marks.setEnabled(parser.isSet("mark-on-input"));
+    marks.setEnabled(parser.isSet("mark-on-input") || parser.isSet("vanish-on-input"));
     QObject::connect(&marks, &QSocketNotifier::activated, &app, [&] {
         char bytes[256];
         const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
@@ -211,15 +215,20 @@ int main(int argc, char *argv[])
         }
         if (std::find(bytes, bytes + n, '\n') == bytes + n)
             return;
+        if (parser.isSet("vanish-on-input"))
+            server.vanish();
+        if (!parser.isSet("mark-on-input"))
+            return;
         skippedAtMark = server.framesSkipped();
         printLine(stderr, QStringLiteral("lx40k-sim: mark at %1 frames sent, %2 skipped")
                               .arg(server.framesSent())
                               .arg(skippedAtMark));
     });
 #else
-    if (parser.isSet("mark-on-input"))
-        fail(QStringLiteral("--mark-on-input reads a POSIX standard input, which this system "
-                            "lacks"));
+    for (const char *name : {"mark-on-input", "vanish-on-input"})
+        if (parser.isSet(QLatin1String(name)))
+            fail(QStringLiteral("--%1 reads a POSIX standard input, which this system lacks")
+                     .arg(QLatin1String(name)));
 #endif
     QTimer stats;
     if (parser.isSet("stats")) {
