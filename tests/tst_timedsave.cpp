@@ -12,8 +12,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -160,12 +158,7 @@ private:
             QTest::keyClick(box, Qt::Key_Space);
             return;
         }
-        QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        const QPoint indicator =
-            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
-        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator);
+        WindowRig::clickIndicator(box);
     }
     void chooseFolder()
     {

@@ -127,13 +127,18 @@ void WindowRig::startTimedSave(int secondsPerFile)
 {
     find<QSpinBox>("saveTimerSet")->setValue(secondsPerFile);
     auto *box = find<QCheckBox>("TimingSaveBox");
+    clickIndicator(box);
+    QVERIFY(box->isChecked());
+}
+
+void WindowRig::clickIndicator(QCheckBox *box)
+{
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();
     const QPoint indicator =
         box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator);
-    QVERIFY(box->isChecked());
 }
 
 void WindowRig::settleWorker()

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AutoSaveFile;
+class QCheckBox;
 class QPushButton;
 class SerialMsg;
 
@@ -53,6 +54,8 @@ public:
     void stream(const QVector<int> &readings, double rate);
     // Timed saving on, secondsPerFile to a file: the box ticked with a click on its indicator.
     void startTimedSave(int secondsPerFile);
+    // A click where the operator clicks a check box: on its indicator.
+    static void clickIndicator(QCheckBox *box);
 
     // Returns once the serial worker has handled every request made of it so far and the window
     // has taken in what the worker said meanwhile: a report not in by then is not on its way.
