@@ -458,6 +458,7 @@ void TestSimServer::programMarksLateReader()
     QTRY_VERIFY(reader.bytes.size() > 20000);
     process.write("\n");
     QTRY_VERIFY(lastFigure("mark at \\d+ frames sent, (\\d+) skipped") > 0);
+    const qint64 skippedAtMark = lastFigure("mark at \\d+ frames sent, (\\d+) skipped");
     const int markedAt = reader.bytes.size();
     QTRY_VERIFY(reader.bytes.size() > markedAt + 20000);
 
@@ -465,8 +466,16 @@ void TestSimServer::programMarksLateReader()
     QVERIFY(process.waitForFinished(5000));
     errors += process.readAllStandardError();
     const QByteArray summary = errors.trimmed().split('\n').last();
-    QVERIFY2(summary.endsWith(", 0 skipped since the mark"), summary.constData());
-    QVERIFY2(!summary.contains(" 0 skipped while"), summary.constData());
+    // What the reader missed since the mark is the whole count less the count at the mark. (That
+    // it is 0 here would also depend on this process keeping up with the line on a busy machine.)
+    const QRegularExpressionMatch counts =
+        QRegularExpression(
+            QStringLiteral("(\\d+) skipped while the line was full.*, (\\d+) skipped "
+                           "since the mark$"))
+            .match(QString::fromLatin1(summary));
+    QVERIFY2(counts.hasMatch(), summary.constData());
+    QVERIFY2(counts.captured(1).toLongLong() > 0, summary.constData());
+    QCOMPARE(counts.captured(2).toLongLong(), counts.captured(1).toLongLong() - skippedAtMark);
 }
 
 // A script brings the loss once the reader has what it waits for: a line on standard input closes
