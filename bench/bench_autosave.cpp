@@ -2,11 +2,11 @@
 // writer's thread from the readings, against the lines made before the hand-over (how it was
 // done before, the baseline); the tick that writes a full backlog after a long outage; and the
 // memory a full backlog holds as readings against as text.
-#include "autosavefile.h"
 #include "benchsupport.h"
-#include "historyfile.h"
-#include "linebacklog.h"
-#include "statistics.h"
+#include "format/lineformat.h"
+#include "recording/autosavefile.h"
+#include "recording/historyfile.h"
+#include "recording/linebacklog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,11 +39,11 @@ ReadingBatch tickOfReadings(qint64 startMs, int count)
 // The lines as the statistics worker used to make them, one by one, before the hand-over.
 QStringList linesOf(const ReadingBatch &readings)
 {
-    statistics::TimeStamper stamper;
+    lineformat::TimeStamper stamper;
     QStringList lines;
     lines.reserve(readings.size());
     for (const Reading &reading : readings)
-        lines << statistics::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance);
+        lines << lineformat::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance);
     return lines;
 }
 
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     const double writeLinesMs =
         medianMs(path, [&] { check(appendHistoryLines(path, madeBefore)); });
     const double writeReadingsMs = medianMs(path, [&] {
-        statistics::TimeStamper stamper;
+        lineformat::TimeStamper stamper;
         check(appendHistoryLines(path, tick, stamper));
     });
 
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     QStringList waitingText = linesOf(waiting);
     const double textKiB = residentKiB() - beforeText;
     const double fullRecordsMs = medianMs(path, [&] {
-        statistics::TimeStamper stamper;
+        lineformat::TimeStamper stamper;
         check(appendHistoryLines(path, waiting, stamper));
     });
     const double fullTextMs = medianMs(path, [&] { check(appendHistoryLines(path, waitingText)); });

@@ -7,9 +7,10 @@
 // Usage: bench_commands [--rate HZ] [--profile NAME] [--distance CM] [--amplitude CM]
 //                       [--answer-delay MS] [--commands N] [--command TEXT]
 
-#include "framecodec.h"
-#include "serialmsg.h"
-#include "simserver.h"
+#include "protocol/protocol.h"
+#include "serial/framecodec.h"
+#include "serial/serialmsg.h"
+#include "sim/simserver.h"
 
 #include "benchsupport.h"
 
@@ -25,12 +26,14 @@ namespace {
 constexpr int answerWaitMs = 1000; // the worker's
 constexpr int streamBeforeCommandMs = 100;
 
+// The answer the table gives the command, as the worker hands it on; empty for a command the
+// table does not know.
 QString answerCodeOf(const QString &commandText)
 {
-    QString compact = commandText;
-    compact.remove(QLatin1Char(' '));
-    const int code = framecodec::hexPairAt(compact, 2) | 0x80;
-    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+    const QByteArray bytes = framecodec::hexToBytes(commandText);
+    const protocol::Exchange *exchange =
+        bytes.size() > 1 ? protocol::byCommand(quint8(bytes.at(1))) : nullptr;
+    return exchange ? protocol::codeText(exchange->answer) : QString();
 }
 
 } // namespace

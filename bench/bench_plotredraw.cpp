@@ -3,7 +3,7 @@
 // both for the call alone and until the chart view has painted the new points (the queued scene
 // updates and the paint the operator waits for).
 #include "benchsupport.h"
-#include "plotwidget.h"
+#include "results/plotwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

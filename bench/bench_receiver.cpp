@@ -3,10 +3,10 @@
 // whole way to the next thread: arrivals cut and handed to a consumer on another thread until it
 // has every reading, one batch per arrival with its acknowledgement back (as built) against one
 // queued signal per reading (as before batches), in the same run.
-#include "framecodec.h"
-#include "framereceiver.h"
-#include "reading.h"
-#include "readingflow.h"
+#include "serial/framecodec.h"
+#include "serial/framereceiver.h"
+#include "serial/reading.h"
+#include "serial/readingflow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,10 +32,10 @@ struct CountingSink
         ++readings;
         checksum += distance;
     }
-    void acknowledgement(const QString &code, const QString &data)
+    void acknowledgement(int code, const QString &data)
     {
         ++acks;
-        checksum += code.size() + data.size();
+        checksum += code + data.size();
     }
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
@@ -131,7 +131,7 @@ struct BatchSink
     qint64 arrivalMs;
     ReadingBatch batch;
     void reading(int distance) { batch.append({arrivalMs, distance}); }
-    void acknowledgement(const QString &, const QString &) {}
+    void acknowledgement(int, const QString &) {}
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
 
@@ -139,7 +139,7 @@ struct PerReadingSink
 {
     Producer *producer;
     void reading(int distance) { emit producer->readingReady(distance); }
-    void acknowledgement(const QString &, const QString &) {}
+    void acknowledgement(int, const QString &) {}
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
 

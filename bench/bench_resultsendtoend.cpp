@@ -3,9 +3,9 @@
 // ticks, and the CPU the window's process takes (the simulator's own thread left out).
 //   bench_resultsendtoend [seconds=60] [rate=18432]
 #include "benchsupport.h"
-#include "historyview.h"
-#include "simserver.h"
-#include "widget.h"
+#include "results/historyview.h"
+#include "sim/simserver.h"
+#include "window/widget.h"
 
 #include <QApplication>
 #include <QComboBox>

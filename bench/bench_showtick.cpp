@@ -9,11 +9,11 @@
 //   bench_showtick [ticks with the history full=500] [--list-only]   (--list-only: no baseline,
 //   for profilers)
 #include "benchsupport.h"
-#include "historyfile.h"
-#include "historyview.h"
-#include "resultpanel.h"
-#include "statistics.h"
-#include "widget.h"
+#include "format/lineformat.h"
+#include "recording/historyfile.h"
+#include "results/historyview.h"
+#include "results/resultpanel.h"
+#include "window/widget.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -64,7 +64,7 @@ public:
         QStringList list;
         list.reserve(batch.size());
         for (const Reading &reading : batch)
-            list << statistics::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance);
+            list << lineformat::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance);
         return list;
     }
     qint64 readings = 0;
@@ -73,7 +73,7 @@ public:
 private:
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
     quint32 state = 7;
-    statistics::TimeStamper stamper;
+    lineformat::TimeStamper stamper;
 };
 
 struct Figures

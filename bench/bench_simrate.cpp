@@ -3,9 +3,9 @@
 // many frames per second the pseudo-terminal carries when written as fast as it takes them.
 // Usage: bench_simrate [seconds] [rate]
 
-#include "framecodec.h"
-#include "pty.h"
-#include "simserver.h"
+#include "serial/framecodec.h"
+#include "sim/pty.h"
+#include "sim/simserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,10 +12,10 @@
 //   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [--rate frames/s=18432]
 //              [--stall-limit ms=50]
 #include "benchsupport.h"
-#include "historyview.h"
-#include "savenaming.h"
-#include "sensormodel.h"
-#include "widget.h"
+#include "recording/savenaming.h"
+#include "results/historyview.h"
+#include "sim/sensormodel.h"
+#include "window/widget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -214,18 +214,19 @@ FileCheck checkFiles(const QStringList &series, const DistanceProfile &profile, 
     return result;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+struct SoakOptions
 {
-    // The window tells its drop count in a debug line of the serial category; the worker's
-    // per-frame lines have a category of their own and stay off.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false;lx40k.serial.debug=true");
-    benchsupport::quietOffscreenDefaults();
-    QApplication app(argc, argv);
-    passMessage = qInstallMessageHandler(catchDropReports);
+    int seconds = 60;
+    QString simPath;
+    double rate = 18432;
+    double stallLimitMs = stallTargetMs;
+    qint64 frames = 0;
+    // Along the way: RSS and counts every so often; the warm-up ends at the first sample.
+    int sampleMs = 0;
+};
 
+SoakOptions parseOptions(QApplication &app)
+{
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument("seconds", "Length of the stream (60).");
@@ -236,90 +237,205 @@ int main(int argc, char *argv[])
                       "(the target is 50).",
                       "ms", QString::number(stallTargetMs)});
     parser.process(app);
-    const int seconds = qMax(1, parser.positionalArguments().value(0, "60").toInt());
+    SoakOptions options;
+    options.seconds = qMax(1, parser.positionalArguments().value(0, "60").toInt());
     // Resolved before the working directory changes.
-    const QString simPath =
+    options.simPath =
         QFileInfo(parser.positionalArguments().value(1, QCoreApplication::applicationDirPath() +
                                                             QStringLiteral("/../tools/lx40k-sim")))
             .absoluteFilePath();
-    const double rate = parser.value("rate").toDouble();
-    const double stallLimitMs = parser.value("stall-limit").toDouble();
-    const qint64 frames = qint64(rate * seconds);
-    // Along the way: RSS and counts every so often; the warm-up ends at the first sample.
-    const int sampleMs = seconds <= 120 ? qMax(1, seconds / 10) * 1000 : 60000;
+    options.rate = parser.value("rate").toDouble();
+    options.stallLimitMs = parser.value("stall-limit").toDouble();
+    options.frames = qint64(options.rate * options.seconds);
+    options.sampleMs = options.seconds <= 120 ? qMax(1, options.seconds / 10) * 1000 : 60000;
+    return options;
+}
 
+// One soak run, step by step: the folders, the simulator and the window; the measurements
+// connected; the link opened and the stream followed to its end; the manual save; the link and
+// the window closed and the simulator's counts read; then the report, each part adding the
+// failures it finds.
+class SoakRun
+{
+public:
+    explicit SoakRun(const SoakOptions &options) : options(options) {}
+
+    void prepareFolders();
+    // Each false ends the run with exit status 2, after a line on stderr.
+    bool startSimulator();
+    bool openWindow();
+    void closeDropWarnings();
+    void watchTicksAndStalls();
+    bool openLink();
+    void sampleAlongTheWay();
+    void streamToTheEnd();
+    void saveByHand();
+    void closeAndCount();
+
+    void reportReadings();
+    void reportHistory();
+    void reportSimulatorSkips();
+    void reportMemory();
+    void reportTicksAndStalls();
+    void reportCpu();
+    // The closing line; the exit status.
+    int conclude() const;
+
+private:
+    struct Sample
+    {
+        int rows = 0;
+        qint64 rss = 0;
+    };
+
+    void sample();
+
+    const SoakOptions options;
+    const DistanceProfile profile = soakProfile();
     QTemporaryDir workDir;
+    QString saveFolder;
+    QString manualFile;
+    QProcess sim;
+    QString portName;
+    Widget *window = nullptr;
+    QPushButton *closeButton = nullptr;
+    QLabel *countLabel = nullptr;
+    const QAbstractItemModel *box = nullptr;
+
+    // The warning the window shows once when it drops readings.
+    QString dropWarning;
+    QTimer closeWarnings;
+
+    // Show ticks and the probe; figures kept apart for the time the box fills and the time it
+    // is full (from then on it drops a line for every line added).
+    bool boxFull = false;
+    QElapsedTimer sinceTick;
+    qint64 largestGapNs[2] = {0, 0};
+    qint64 ticks[2] = {0, 0};
+    bool measuring = false;
+    QTimer probe;
+    QElapsedTimer sinceProbe;
+    qint64 largestProbeNs[2] = {0, 0};
+
+    // From the link's opening on.
+    qint64 rssBefore = 0;
+    double cpuStart = 0;
+    double simCpuStart = 0;
+    QMap<int, ThreadCpu> threadsAtStart;
+    QMap<int, ThreadCpu> threadsAtFull;
+    QElapsedTimer wall;
+
+    // Along the way.
+    QTimer sampler;
+    Sample warm;
+    double warmSeconds = 0;
+    qint64 rssFull = 0;
+    double fullSeconds = 0;
+    // Resident memory sampled with the box full.
+    qint64 rssFullLow = 0;
+    qint64 rssFullHigh = 0;
+    double cpuAtSample = 0;
+    double wallAtSample = 0;
+    double cpuAtFull = 0;
+
+    // At the end of the stream.
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double simCpuSeconds = 0;
+    QMap<int, ThreadCpu> threadsAtEnd;
+    qint64 rssEnd = 0;
+    Sample end;
+    qint64 counted = 0;
+    double saveMs = 0;
+    int rowsAfterSave = 0;
+
+    // Once the link, the window and the simulator have ended.
+    qint64 dropped = 0;
+    QString simSummary;
+    qint64 sent = -1;
+    qint64 skippedBefore = -1;
+    qint64 skippedAfter = -1;
+    FileCheck files;
+    FileCheck manual;
+
+    QStringList failures;
+};
+
+void SoakRun::prepareFolders()
+{
     QDir::setCurrent(workDir.path());
-    const QString saveFolder = workDir.filePath(QStringLiteral("autosave"));
-    const QString manualFile = workDir.filePath(QStringLiteral("manual.txt"));
+    saveFolder = workDir.filePath(QStringLiteral("autosave"));
+    manualFile = workDir.filePath(QStringLiteral("manual.txt"));
     QDir().mkpath(saveFolder);
     // The window shows the folder and the manual file from the settings file at start.
-    {
-        QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
-        settings.setValue(QStringLiteral("globalSetting/manualFileSavePath"), manualFile);
-    }
+    QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
+    settings.setValue(QStringLiteral("globalSetting/manualFileSavePath"), manualFile);
+}
 
-    const DistanceProfile profile = soakProfile();
-    QProcess sim;
-    sim.setProgram(simPath);
+bool SoakRun::startSimulator()
+{
+    sim.setProgram(options.simPath);
     // The stream starts before the window reads: frames the full line skips until then are not
     // the window's loss. The mark, once the link is open, starts the count that is.
-    sim.setArguments({"--rate", QString::number(rate), "--frames", QString::number(frames),
-                      "--profile", "noisy", "--distance", QString::number(profile.distance),
-                      "--amplitude", QString::number(profile.amplitude), "--seed",
-                      QString::number(profile.seed), "--mark-on-input"});
+    sim.setArguments({"--rate", QString::number(options.rate), "--frames",
+                      QString::number(options.frames), "--profile", "noisy", "--distance",
+                      QString::number(profile.distance), "--amplitude",
+                      QString::number(profile.amplitude), "--seed", QString::number(profile.seed),
+                      "--mark-on-input"});
     sim.start();
     if (!sim.waitForStarted(5000) ||
         !benchsupport::waitFor([&] { return sim.canReadLine(); }, 5000)) {
-        std::fprintf(stderr, "soak: %s did not start: %s\n", qPrintable(simPath),
+        std::fprintf(stderr, "soak: %s did not start: %s\n", qPrintable(options.simPath),
                      qPrintable(sim.errorString()));
-        return 2;
+        return false;
     }
-    const QString portName = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    portName = QString::fromLocal8Bit(sim.readLine()).trimmed();
     qputenv("LX40K_EXTRA_PORTS", portName.toLocal8Bit());
+    return true;
+}
 
-    auto *window = new Widget;
+bool SoakRun::openWindow()
+{
+    window = new Widget;
     window->resize(1280, 900);
     window->show();
     auto *ports = window->findChild<QComboBox *>("serialPortInfoListBox");
     ports->setCurrentIndex(ports->findText(portName));
     auto *baud = window->findChild<QComboBox *>("baudRateBox");
     baud->setCurrentIndex(baud->findText("921600"));
-    auto *closeButton = window->findChild<QPushButton *>("closePortBtn");
-    auto *countLabel = window->findChild<QLabel *>("HistoryData");
-    const QAbstractItemModel *box = window->findChild<HistoryView *>("resultHistory")->model();
+    closeButton = window->findChild<QPushButton *>("closePortBtn");
+    countLabel = window->findChild<QLabel *>("HistoryData");
+    box = window->findChild<HistoryView *>("resultHistory")->model();
     if (window->findChild<QLabel *>("saveHistPath")->text() != saveFolder) {
         std::fprintf(stderr, "soak: the window did not take the folder from setting.ini\n");
-        return 2;
+        return false;
     }
     // Timed saving first, so every reading of the stream is collected from the first on.
     window->findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
+    return true;
+}
 
-    // The warning the window shows once when it drops readings is modal: note it and close it,
-    // as an operator would.
-    QString dropWarning;
-    QTimer closeWarnings;
+// The warning the window shows once when it drops readings is modal: note it and close it, as an
+// operator would.
+void SoakRun::closeDropWarnings()
+{
     closeWarnings.setInterval(100);
-    QObject::connect(&closeWarnings, &QTimer::timeout, &closeWarnings, [&] {
+    QObject::connect(&closeWarnings, &QTimer::timeout, &closeWarnings, [this] {
         if (auto *message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             dropWarning = message->text();
             message->done(QMessageBox::Ok);
         }
     });
     closeWarnings.start();
+}
 
-    // Show ticks: each tick with new lines changes the box once (several change signals within
-    // one event count as one tick). The probe timer shows how late the GUI thread's event loop
-    // gets to any timer at all.
-    // Figures are kept apart for the time the box fills and the time it is full (from then on it
-    // drops a line for every line added).
-    bool boxFull = false;
-    QElapsedTimer sinceTick;
-    qint64 largestGapNs[2] = {0, 0};
-    qint64 ticks[2] = {0, 0};
-    bool measuring = false;
-    const auto boxChanged = [&] {
+// Show ticks: each tick with new lines changes the box once (several change signals within one
+// event count as one tick). The probe timer shows how late the GUI thread's event loop gets to
+// any timer at all.
+void SoakRun::watchTicksAndStalls()
+{
+    const auto boxChanged = [this] {
         if (!measuring)
             return;
         if (sinceTick.isValid()) {
@@ -334,83 +450,74 @@ int main(int argc, char *argv[])
     // Rows are added while the box fills; once full, its rows change.
     QObject::connect(box, &QAbstractItemModel::rowsInserted, box, boxChanged);
     QObject::connect(box, &QAbstractItemModel::dataChanged, box, boxChanged);
-    QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(10);
-    QElapsedTimer sinceProbe;
-    qint64 largestProbeNs[2] = {0, 0};
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+    QObject::connect(&probe, &QTimer::timeout, &probe, [this] {
         if (sinceProbe.isValid())
             largestProbeNs[boxFull] = qMax(largestProbeNs[boxFull], sinceProbe.nsecsElapsed());
         sinceProbe.start();
     });
+}
 
-    const qint64 rssBefore = benchsupport::residentBytes();
-    const double cpuStart = processCpuSeconds();
-    const double simCpuStart = childCpuSeconds(sim.processId());
-    const QMap<int, ThreadCpu> threadsAtStart = threadCpuSeconds();
-    QMap<int, ThreadCpu> threadsAtFull;
-    QElapsedTimer wall;
+bool SoakRun::openLink()
+{
+    rssBefore = benchsupport::residentBytes();
+    cpuStart = processCpuSeconds();
+    cpuAtSample = cpuStart;
+    simCpuStart = childCpuSeconds(sim.processId());
+    threadsAtStart = threadCpuSeconds();
     wall.start();
     window->findChild<QPushButton *>("openPortBtn")->click();
     if (!benchsupport::waitFor([&] { return closeButton->isEnabled(); }, 5000)) {
         std::fprintf(stderr, "soak: the window did not open %s\n", qPrintable(portName));
-        return 2;
+        return false;
     }
     sim.write("\n");
     measuring = true;
     probe.start();
 
-    std::printf("soak, %d s at %.0f frames/s over %s, %s platform, timed save into %s\n", seconds,
-                rate, qPrintable(portName), qPrintable(app.platformName()), qPrintable(saveFolder));
+    std::printf("soak, %d s at %.0f frames/s over %s, %s platform, timed save into %s\n",
+                options.seconds, options.rate, qPrintable(portName),
+                qPrintable(QGuiApplication::platformName()), qPrintable(saveFolder));
     std::printf("  %8s %12s %10s %10s %8s %10s\n", "time/s", "readings", "history", "RSS/MB",
                 "CPU/%", "dropped");
     std::fflush(stdout);
-    struct Sample
-    {
-        int rows = 0;
-        qint64 rss = 0;
-    };
-    Sample warm;
-    double warmSeconds = 0;
-    qint64 rssFull = 0;
-    double fullSeconds = 0;
-    // Resident memory sampled with the box full.
-    qint64 rssFullLow = 0;
-    qint64 rssFullHigh = 0;
-    double cpuAtSample = cpuStart;
-    double wallAtSample = 0;
-    auto sample = [&] {
-        const double now = wall.nsecsElapsed() / 1e9;
-        const double cpu = processCpuSeconds();
-        const qint64 rss = benchsupport::residentBytes();
-        // A share over less than a second says little (the last sample follows the previous one
-        // closely).
-        const QByteArray share =
-            now - wallAtSample < 0.5
-                ? QByteArray("-")
-                : QByteArray::number(100 * (cpu - cpuAtSample) / (now - wallAtSample), 'f', 1);
-        std::printf("  %8.0f %12s %10d %10.1f %8s %10lld\n", now, qPrintable(countLabel->text()),
-                    box->rowCount(), megabytes(rss), share.constData(), droppedReported);
-        std::fflush(stdout);
-        cpuAtSample = cpu;
-        wallAtSample = now;
-        if (warm.rss == 0) {
-            warm = {box->rowCount(), rss};
-            warmSeconds = now;
-        }
-        if (boxFull) {
-            rssFullLow = rssFullLow ? qMin(rssFullLow, rss) : rss;
-            rssFullHigh = qMax(rssFullHigh, rss);
-        }
-    };
-    QTimer sampler;
-    sampler.setInterval(sampleMs);
-    QObject::connect(&sampler, &QTimer::timeout, &sampler, sample);
+    return true;
+}
+
+void SoakRun::sample()
+{
+    const double now = wall.nsecsElapsed() / 1e9;
+    const double cpu = processCpuSeconds();
+    const qint64 rss = benchsupport::residentBytes();
+    // A share over less than a second says little (the last sample follows the previous one
+    // closely).
+    const QByteArray share =
+        now - wallAtSample < 0.5
+            ? QByteArray("-")
+            : QByteArray::number(100 * (cpu - cpuAtSample) / (now - wallAtSample), 'f', 1);
+    std::printf("  %8.0f %12s %10d %10.1f %8s %10lld\n", now, qPrintable(countLabel->text()),
+                box->rowCount(), megabytes(rss), share.constData(), droppedReported);
+    std::fflush(stdout);
+    cpuAtSample = cpu;
+    wallAtSample = now;
+    if (warm.rss == 0) {
+        warm = {box->rowCount(), rss};
+        warmSeconds = now;
+    }
+    if (boxFull) {
+        rssFullLow = rssFullLow ? qMin(rssFullLow, rss) : rss;
+        rssFullHigh = qMax(rssFullHigh, rss);
+    }
+}
+
+// Every so often a sample; the first moment the box holds its full count noted apart.
+void SoakRun::sampleAlongTheWay()
+{
+    sampler.setInterval(options.sampleMs);
+    QObject::connect(&sampler, &QTimer::timeout, &sampler, [this] { sample(); });
     sampler.start();
-    // The first moment the box holds its full count.
-    double cpuAtFull = 0;
-    QObject::connect(box, &QAbstractItemModel::rowsInserted, box, [&] {
+    QObject::connect(box, &QAbstractItemModel::rowsInserted, box, [this] {
         if (!boxFull && box->rowCount() >= boxLimit) {
             boxFull = true;
             rssFull = benchsupport::residentBytes();
@@ -420,8 +527,11 @@ int main(int argc, char *argv[])
             threadsAtFull = threadCpuSeconds();
         }
     });
+}
 
-    // The stream ends after its frames; the count then settles.
+// The stream ends after its frames; the count then settles.
+void SoakRun::streamToTheEnd()
+{
     QString lastCount;
     QElapsedTimer sinceChange;
     sinceChange.start();
@@ -431,57 +541,65 @@ int main(int argc, char *argv[])
                 lastCount = countLabel->text();
                 sinceChange.start();
             }
-            return countLabel->text().toLongLong() >= frames ||
-                   (wall.elapsed() > seconds * 1000 && sinceChange.elapsed() > 3000);
+            return countLabel->text().toLongLong() >= options.frames ||
+                   (wall.elapsed() > options.seconds * 1000 && sinceChange.elapsed() > 3000);
         },
-        seconds * 2000 + 30000);
+        options.seconds * 2000 + 30000);
     sampler.stop();
     sample();
     measuring = false;
     probe.stop();
-    const double wallSeconds = wall.nsecsElapsed() / 1e9;
-    const double cpuSeconds = processCpuSeconds() - cpuStart;
-    const double simCpuSeconds = childCpuSeconds(sim.processId()) - simCpuStart;
-    const QMap<int, ThreadCpu> threadsAtEnd = threadCpuSeconds();
-    const qint64 rssEnd = benchsupport::residentBytes();
-    const Sample end{box->rowCount(), rssEnd};
-    const qint64 counted = countLabel->text().toLongLong();
+    wallSeconds = wall.nsecsElapsed() / 1e9;
+    cpuSeconds = processCpuSeconds() - cpuStart;
+    simCpuSeconds = childCpuSeconds(sim.processId()) - simCpuStart;
+    threadsAtEnd = threadCpuSeconds();
+    rssEnd = benchsupport::residentBytes();
+    end = {box->rowCount(), rssEnd};
+    counted = countLabel->text().toLongLong();
+}
 
-    // The manual save, as the operator clicks it with the stream over: every reading held goes
-    // into the file, and the history empties.
+// The manual save, as the operator clicks it with the stream over: every reading held goes into
+// the file, and the history empties.
+void SoakRun::saveByHand()
+{
     QElapsedTimer saving;
     saving.start();
     window->findChild<QPushButton *>("saveBtn")->click();
-    const double saveMs = saving.nsecsElapsed() / 1e6;
-    const int rowsAfterSave = box->rowCount();
+    saveMs = saving.nsecsElapsed() / 1e6;
+    rowsAfterSave = box->rowCount();
+}
 
-    // Close the link as the operator would, then the window: its shutdown writes what still
-    // waits for the timed save and lets the writer finish before its thread ends. The serial
-    // worker tells its last drop count as the link ends.
+// Close the link as the operator would, then the window: its shutdown writes what still waits for
+// the timed save and lets the writer finish before its thread ends. The serial worker tells its
+// last drop count as the link ends. Then the simulator's own counts, and the files against them.
+void SoakRun::closeAndCount()
+{
     closeButton->click();
     benchsupport::waitFor([&] { return !closeButton->isEnabled(); }, 5000);
     benchsupport::waitFor([] { return false; }, 300);
     delete window;
-    const qint64 dropped = droppedReported;
+    window = nullptr;
+    dropped = droppedReported;
 
     sim.terminate();
     sim.waitForFinished(5000);
     const QString simOutput = QString::fromLocal8Bit(sim.readAllStandardError()).trimmed();
-    const QString simSummary = simOutput.split('\n').last();
+    simSummary = simOutput.split('\n').last();
     const auto figure = [](const QString &text, const char *pattern, int group = 1) {
         const QRegularExpressionMatch match =
             QRegularExpression(QString::fromLatin1(pattern)).match(text);
         return match.hasMatch() ? match.captured(group).toLongLong() : -1;
     };
-    const qint64 sent = figure(simSummary, "(\\d+) frames sent in");
-    const qint64 skippedBefore = figure(simOutput, "mark at \\d+ frames sent, (\\d+) skipped");
-    const qint64 skippedAfter = figure(simSummary, "(\\d+) skipped since the mark");
-    const FileCheck files = checkFiles(savenaming::autoSaveSeries(saveFolder), profile, 0, dropped);
+    sent = figure(simSummary, "(\\d+) frames sent in");
+    skippedBefore = figure(simOutput, "mark at \\d+ frames sent, (\\d+) skipped");
+    skippedAfter = figure(simSummary, "(\\d+) skipped since the mark");
+    files = checkFiles(savenaming::autoSaveSeries(saveFolder), profile, 0, dropped);
     // The manual save holds the newest readings the window got.
-    const FileCheck manual =
-        checkFiles({manualFile}, profile, qMax<qint64>(0, sent - end.rows - dropped), dropped);
+    manual = checkFiles({manualFile}, profile, qMax<qint64>(0, sent - end.rows - dropped), dropped);
+}
 
-    QStringList failures;
+void SoakRun::reportReadings()
+{
     std::printf("  frames sent %lld (simulator), readings counted %lld (window), dropped %lld "
                 "(window), lines in %d AutoSave files %lld, of them wrong %lld\n",
                 sent, counted, dropped, files.files, files.lines, files.wrong);
@@ -496,7 +614,10 @@ int main(int argc, char *argv[])
         std::printf("  the window warned: %s\n", qPrintable(dropWarning));
     if (dropped > 0 && dropWarning.isEmpty())
         failures << QStringLiteral("readings dropped without a warning");
+}
 
+void SoakRun::reportHistory()
+{
     const qint64 shouldHold = qMin<qint64>(counted, boxLimit);
     std::printf("  history held %d readings at the end (%.1f %% of the %lld it should); manual "
                 "save of them in %.0f ms: %lld lines, of them wrong %lld, history then %d\n",
@@ -507,7 +628,10 @@ int main(int argc, char *argv[])
     if (end.rows != shouldHold || manual.lines != end.rows || manual.wrong > 0 ||
         rowsAfterSave != 0)
         failures << QStringLiteral("the history or its manual save does not hold every reading");
+}
 
+void SoakRun::reportSimulatorSkips()
+{
     std::printf("  simulator: %lld frames skipped by the full line before the link opened, %lld "
                 "after\n",
                 skippedBefore, skippedAfter);
@@ -517,7 +641,10 @@ int main(int argc, char *argv[])
                          : QStringLiteral("the simulator skipped %1 frames after the link opened: "
                                           "the window did not read the line in time")
                                .arg(skippedAfter));
+}
 
+void SoakRun::reportMemory()
+{
     std::printf("  resident memory: %.1f MB before the stream, %.1f MB after warm-up (%.0f s), "
                 "%.1f MB at the end: %+.1f %% since warm-up\n",
                 megabytes(rssBefore), megabytes(warm.rss), warmSeconds, megabytes(rssEnd),
@@ -553,7 +680,10 @@ int main(int argc, char *argv[])
         failures << QStringLiteral("the memory added with the history full is %1 MB, over %2 MB")
                         .arg(addedMB, 0, 'f', 1)
                         .arg(addedTargetMB);
+}
 
+void SoakRun::reportTicksAndStalls()
+{
     const double gapMs = qMax(largestGapNs[0], largestGapNs[1]) / 1e6;
     std::printf("  show ticks with new lines (history changes): %lld while the history filled, "
                 "largest gap between two %.1f ms",
@@ -572,14 +702,17 @@ int main(int argc, char *argv[])
     if (boxFull)
         std::printf(", %.1f ms with the history full", largestProbeNs[1] / 1e6);
     std::printf(" (target %.0f ms: %s; fails above %.0f ms)\n", stallTargetMs,
-                stallMs <= stallTargetMs ? "met" : "MISSED", stallLimitMs);
-    if (stallMs > stallLimitMs)
+                stallMs <= stallTargetMs ? "met" : "MISSED", options.stallLimitMs);
+    if (stallMs > options.stallLimitMs)
         failures << QStringLiteral("the GUI thread stalled %1 ms %2, over %3 ms")
                         .arg(stallMs, 0, 'f', 1)
                         .arg(boxFull ? QStringLiteral("with the history full")
                                      : QStringLiteral("while the history filled"))
-                        .arg(stallLimitMs);
+                        .arg(options.stallLimitMs);
+}
 
+void SoakRun::reportCpu()
+{
     if (boxFull) {
         std::printf("  CPU of the window's process while the history filled %.1f %% of one core, "
                     "with the history full %.1f %% (",
@@ -593,11 +726,48 @@ int main(int argc, char *argv[])
     printThreadShares(threadsAtStart, threadsAtEnd, wallSeconds);
     std::printf("); simulator process %.1f %%\n", 100 * simCpuSeconds / wallSeconds);
     std::printf("  %s\n", qPrintable(simSummary));
+}
 
-    for (const QString &failure : qAsConst(failures))
+int SoakRun::conclude() const
+{
+    for (const QString &failure : failures)
         std::printf("soak: FAILED, %s\n", qPrintable(failure));
     if (failures.isEmpty())
         std::printf("soak: no reading and no line lost, no frame skipped, memory and stall "
                     "within bounds\n");
     return failures.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The window tells its drop count in a debug line of the serial category; the worker's
+    // per-frame lines have a category of their own and stay off.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false;lx40k.serial.debug=true");
+    benchsupport::quietOffscreenDefaults();
+    QApplication app(argc, argv);
+    passMessage = qInstallMessageHandler(catchDropReports);
+
+    SoakRun run(parseOptions(app));
+    run.prepareFolders();
+    if (!run.startSimulator() || !run.openWindow())
+        return 2;
+    run.closeDropWarnings();
+    run.watchTicksAndStalls();
+    if (!run.openLink())
+        return 2;
+    run.sampleAlongTheWay();
+    run.streamToTheEnd();
+    run.saveByHand();
+    run.closeAndCount();
+
+    run.reportReadings();
+    run.reportHistory();
+    run.reportSimulatorSkips();
+    run.reportMemory();
+    run.reportTicksAndStalls();
+    run.reportCpu();
+    return run.conclude();
 }

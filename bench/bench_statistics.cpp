@@ -1,8 +1,9 @@
 // Cost of the statistics worker per reading with a full window of 1000, against the plain
 // two-pass computation over a window that drops its oldest reading by shifting; and the whole
 // slot with its hand-over to the window, per batch of readings.
-#include "computerdata.h"
-#include "statistics.h"
+#include "format/lineformat.h"
+#include "results/computerdata.h"
+#include "results/statistics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,14 +105,14 @@ int main(int argc, char *argv[])
         QString line;
         clock.start();
         for (int i = 0; i < rounds; ++i) {
-            line = statistics::historyLine(QDateTime::currentDateTime(), reading(i));
+            line = lineformat::historyLine(QDateTime::currentDateTime(), reading(i));
             guard = guard + line.size();
         }
         report("history line, time formatted per reading", clock.nsecsElapsed(), rounds);
-        statistics::TimeStamper stamper;
+        lineformat::TimeStamper stamper;
         clock.start();
         for (int i = 0; i < rounds; ++i) {
-            line = statistics::historyLine(stamper.prefixAt(QDateTime::currentMSecsSinceEpoch()),
+            line = lineformat::historyLine(stamper.prefixAt(QDateTime::currentMSecsSinceEpoch()),
                                            reading(i));
             guard = guard + line.size();
         }

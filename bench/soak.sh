@@ -12,7 +12,7 @@ seconds=${1:-60}
 build=${2:-build}
 shift $(($# < 2 ? $# : 2))
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset release -B "$build" >/dev/null
 fi
 cmake --build "$build" --target bench_soak lx40k-sim -j4 >/dev/null
 exec "$build/bench/bench_soak" "$seconds" "$build/tools/lx40k-sim" "$@"

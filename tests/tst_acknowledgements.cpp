@@ -1,4 +1,5 @@
-#include "acknowledgements.h"
+#include "device/acknowledgements.h"
+#include "protocol/protocol.h"
 
 #include <QTest>
 
@@ -96,7 +97,7 @@ void TestAcknowledgements::answers()
     QFETCH(bool, on);
     QFETCH(QString, message);
 
-    const Acknowledgement *ack = find(code, data);
+    const Acknowledgement *ack = find(protocol::codeFromText(code), data);
     QCOMPARE(ack != nullptr, known);
     if (!ack)
         return;

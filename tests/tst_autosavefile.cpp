@@ -1,5 +1,5 @@
-#include "autosavefile.h"
 #include "filesizelimit.h"
+#include "recording/autosavefile.h"
 
 #include <QDateTime>
 #include <QDir>

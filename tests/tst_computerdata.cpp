@@ -1,5 +1,5 @@
-#include "computerdata.h"
-#include "statistics.h"
+#include "results/computerdata.h"
+#include "results/statistics.h"
 
 #include <QSignalSpy>
 #include <QTest>

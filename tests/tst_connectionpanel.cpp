@@ -1,10 +1,10 @@
 #include "filedialog.h"
-#include "framecodec.h"
-#include "linkpanel.h"
-#include "pty.h"
-#include "resultpanel.h"
-#include "testsupport.h"
-#include "widget.h"
+#include "results/resultpanel.h"
+#include "serial/framecodec.h"
+#include "sim/pty.h"
+#include "window/linkpanel.h"
+#include "window/widget.h"
+#include "windowrig.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -16,7 +16,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -34,29 +33,26 @@ class TestConnectionPanel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(workDir.isValid());
-        QVERIFY(QDir::setCurrent(workDir.path()));
-    }
-
     void init()
     {
-        QFile::remove("setting.ini");
-        saveFolder = workDir.filePath(QStringLiteral("saves%1").arg(++round));
+        rig = std::make_unique<WindowRig>();
+        saveFolder = rig->path(QStringLiteral("saves"));
         QVERIFY2(device.open(), qPrintable(device.errorString()));
         qputenv(qPrintable(extraPortsVariable), device.slavePath().toLocal8Bit());
-        window.reset(new Widget);
+        rig->openWindow();
+        window = rig->window.get();
+        boxes = rig->boxes.get();
         QVERIFY(choosePort(device.slavePath()));
-        boxes.clear();
+        QVERIFY(boxes->boxes.isEmpty());
         verifyClosed();
     }
 
     void cleanup()
     {
-        window.reset();
+        rig.reset();
+        window = nullptr;
+        boxes = nullptr;
         device.close();
-        qunsetenv(qPrintable(extraPortsVariable));
     }
 
     void openAndClose()
@@ -67,7 +63,7 @@ private slots:
         combo("dataBitsBox")->setCurrentText("8");
         combo("parityBox")->setCurrentText("None");
         combo("stopBitsBox")->setCurrentText("2");
-        QSignalSpy requests(window.data(), &Widget::connectSerial_signal);
+        QSignalSpy requests(window, &Widget::connectSerial_signal);
         button("openPortBtn")->click();
         QCOMPARE(requests.count(), 1);
         // The worker's order: data bits, parity, stop bits.
@@ -88,9 +84,9 @@ private slots:
         QCOMPARE(requests.at(1).at(5).toBool(), false);
         QTRY_VERIFY(button("openPortBtn")->isEnabled());
         verifyClosed();
-        QVERIFY(!saveClockTicks(saveFolder));
+        QVERIFY(rig->saveClockStopped(saveFolder));
         QCOMPARE(storedBaudIndex(), QStringLiteral("3"));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes->boxes.isEmpty());
     }
 
     void openFails_data()
@@ -116,11 +112,11 @@ private slots:
         }
         combo("baudRateBox")->setCurrentIndex(5);
         button("openPortBtn")->click();
-        QVERIFY(boxes.waitForBoxes(1));
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.at(0).title, openFailedTitle);
-        QCOMPARE(boxes.boxes.at(0).text, openFailedText);
-        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
+        QVERIFY(boxes->waitForBoxes(1));
+        QCOMPARE(boxes->boxes.size(), 1);
+        QCOMPARE(boxes->boxes.at(0).title, openFailedTitle);
+        QCOMPARE(boxes->boxes.at(0).text, openFailedText);
+        QCOMPARE(boxes->boxes.at(0).icon, QMessageBox::Critical);
         verifyClosed();
         QCOMPARE(storedBaudIndex(), QStringLiteral("5"));
     }
@@ -143,10 +139,10 @@ private slots:
         combo("stopBitsBox")->setCurrentText(stopBitsText);
         combo("dataBitsBox")->setCurrentText(dataBitsText);
         button("openPortBtn")->click();
-        QVERIFY(boxes.waitForBoxes(1));
-        QCOMPARE(boxes.boxes.at(0).title, openFailedTitle);
-        QCOMPARE(boxes.boxes.at(0).text, openFailedText);
-        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
+        QVERIFY(boxes->waitForBoxes(1));
+        QCOMPARE(boxes->boxes.at(0).title, openFailedTitle);
+        QCOMPARE(boxes->boxes.at(0).text, openFailedText);
+        QCOMPARE(boxes->boxes.at(0).icon, QMessageBox::Critical);
         verifyClosed();
         // The worker has let the port go.
         QSerialPort other;
@@ -159,7 +155,7 @@ private slots:
         button("openPortBtn")->click();
         QTRY_VERIFY(button("closePortBtn")->isEnabled());
         verifyOpen();
-        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes->boxes.size(), 1);
     }
 
     void openTwiceBeforeTheAnswer()
@@ -173,7 +169,7 @@ private slots:
         QCOMPARE(device.readAtLeast(6, 3000), QByteArray::fromHex("5A0B02E70308"));
         QCoreApplication::processEvents();
         verifyOpen();
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes->boxes.isEmpty());
     }
 
     void failedCloseKeepsControls()
@@ -184,14 +180,14 @@ private slots:
         // This worker reports every close as done: the panel is told of one that failed, as the
         // worker's report reaches it.
         window->findChild<LinkPanel *>()->handleLinkResult(QStringLiteral("close"), false);
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("警告"));
-        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("通信端口关闭失败！"));
-        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(boxes->boxes.size(), 1);
+        QCOMPARE(boxes->boxes.at(0).title, QStringLiteral("警告"));
+        QCOMPARE(boxes->boxes.at(0).text, QStringLiteral("通信端口关闭失败！"));
+        QCOMPARE(boxes->boxes.at(0).icon, QMessageBox::Critical);
         // The window no longer takes the link for open: a command asks for the device first.
         QTest::mouseClick(button("setPauseModeBtn"), Qt::LeftButton);
-        QCOMPARE(boxes.boxes.size(), 2);
-        QCOMPARE(boxes.boxes.at(1).text, QStringLiteral("设备未连接"));
+        QCOMPARE(boxes->boxes.size(), 2);
+        QCOMPARE(boxes->boxes.at(1).text, QStringLiteral("设备未连接"));
         QVERIFY(button("closePortBtn")->isEnabled());
         QVERIFY(!button("openPortBtn")->isEnabled());
         // The operator can close again.
@@ -208,12 +204,12 @@ private slots:
         startTimedSave();
 
         device.close();
-        QVERIFY(boxes.waitForBoxes(1));
-        QCOMPARE(boxes.boxes.at(0).title, lostTitle);
-        QCOMPARE(boxes.boxes.at(0).text, lostText);
-        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Warning);
+        QVERIFY(boxes->waitForBoxes(1));
+        QCOMPARE(boxes->boxes.at(0).title, lostTitle);
+        QCOMPARE(boxes->boxes.at(0).text, lostText);
+        QCOMPARE(boxes->boxes.at(0).icon, QMessageBox::Warning);
         verifyClosed();
-        QVERIFY(!saveClockTicks(saveFolder));
+        QVERIFY(rig->saveClockStopped(saveFolder));
 
         // Rescan and reopen on a new line; any second report of the loss would have come
         // back from the worker before this answer.
@@ -224,7 +220,7 @@ private slots:
         button("openPortBtn")->click();
         QTRY_VERIFY(button("closePortBtn")->isEnabled());
         verifyOpen();
-        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes->boxes.size(), 1);
         emit window->sendSerial_signal(QStringLiteral("5A 0B 02 E7 03"));
         QCOMPARE(device.readAtLeast(6, 3000).size(), 6);
     }
@@ -238,10 +234,11 @@ private slots:
         // Either the close request or the loss report wins; the panel ends closed either way
         // and the operator hears of the loss at most once.
         QTRY_VERIFY(!button("closePortBtn")->isEnabled());
-        QTest::qWait(200); // give a (wrong) second report the time to show up
+        // A (wrong) second report would be in once the worker has nothing more on its way.
+        rig->settleWorker();
         verifyClosed();
-        QVERIFY(boxes.boxes.size() <= 1);
-        for (const auto &box : qAsConst(boxes.boxes))
+        QVERIFY(boxes->boxes.size() <= 1);
+        for (const auto &box : qAsConst(boxes->boxes))
             QCOMPARE(box.text, lostText);
     }
 
@@ -266,7 +263,7 @@ private:
         QVERIFY(answerFileDialog(button("setSaveDirBtn"), saveFolder));
         window->findChild<QSpinBox *>("saveTimerSet")->setValue(1);
         QTest::keyClick(window->findChild<QCheckBox *>("TimingSaveBox"), Qt::Key_Space);
-        QVERIFY(saveClockTicks(saveFolder));
+        QVERIFY(rig->saveClockTicks(saveFolder));
     }
 
     bool choosePort(const QString &name)
@@ -318,12 +315,11 @@ private:
         verifyArrangement(false);
     }
 
-    QTemporaryDir workDir;
+    std::unique_ptr<WindowRig> rig;
     PtyMaster device;
-    QScopedPointer<Widget> window;
-    MessageBoxCatcher boxes;
+    Widget *window = nullptr;
+    MessageBoxCatcher *boxes = nullptr;
     QString saveFolder;
-    int round = 0;
     int lastReading = 1000;
 };
 

@@ -1,7 +1,7 @@
-#include "devicecommands.h"
+#include "device/devicecommands.h"
 #include "expectedcommands.h"
-#include "framecodec.h"
-#include "widget.h"
+#include "serial/framecodec.h"
+#include "window/widget.h"
 
 #include <QSet>
 #include <QTest>
@@ -44,13 +44,12 @@ void TestDeviceCommands::catalogueRows_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("frame");
-    QTest::addColumn<int>("ackCode");
     QTest::addColumn<bool>("warnsWhenLinkClosed");
 
     for (const expectedcommands::Row &row : expectedcommands::rows())
         QTest::newRow(row.control)
             << QString::fromLatin1(row.control) << QString::fromLatin1(row.text)
-            << QByteArray(row.frame) << row.ackCode << row.warnsWhenLinkClosed;
+            << QByteArray(row.frame) << row.warnsWhenLinkClosed;
 }
 
 // Lower-case computed bytes and upper-case fixed parts become the same bytes on the line.
@@ -59,7 +58,6 @@ void TestDeviceCommands::catalogueRows()
     QFETCH(QString, control);
     QFETCH(QString, text);
     QFETCH(QByteArray, frame);
-    QFETCH(int, ackCode);
     QFETCH(bool, warnsWhenLinkClosed);
 
     const Command *command = find(control);
@@ -74,7 +72,6 @@ void TestDeviceCommands::catalogueRows()
     QCOMPARE(prepared.text, text);
     QCOMPARE(framecodec::hexToBytes(framecodec::addCheckSum(prepared.text)),
              QByteArray::fromHex(frame));
-    QCOMPARE(int(command->ackCode), ackCode);
     QCOMPARE(command->warnsWhenLinkClosed, warnsWhenLinkClosed);
 }
 

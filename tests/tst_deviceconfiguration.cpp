@@ -1,17 +1,13 @@
 #include "deviceform.h"
 #include "expectedcommands.h"
-#include "simserver.h"
-#include "testsupport.h"
-#include "widget.h"
+#include "windowrig.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <iterator>
@@ -23,7 +19,6 @@ class TestDeviceConfiguration : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -49,7 +44,7 @@ private:
     // The window controls of the output this button belongs to; none for the others.
     OutputControls outputOf(const QString &control) const;
 
-    QTemporaryDir workDir; // the window keeps its settings file in the working directory
+    std::unique_ptr<WindowRig> rig;
     SimServer *sim = nullptr;
     Widget *window = nullptr;
     MessageBoxCatcher *catcher = nullptr;
@@ -57,28 +52,17 @@ private:
     QStringList emitted; // the window's signals to the serial worker, in order
 };
 
-void TestDeviceConfiguration::initTestCase()
-{
-    QVERIFY(workDir.isValid());
-    QVERIFY(QDir::setCurrent(workDir.path()));
-}
-
 void TestDeviceConfiguration::init()
 {
+    rig = std::make_unique<WindowRig>();
     SimOptions options;
     options.rate = 200;
-    sim = new SimServer(options);
-    QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-    qputenv("LX40K_EXTRA_PORTS", sim->portName().toLocal8Bit());
-
-    catcher = new MessageBoxCatcher;
-    window = new Widget;
-    auto *ports = window->findChild<QComboBox *>(QStringLiteral("serialPortInfoListBox"));
-    const int index = ports->findText(sim->portName());
-    QVERIFY(index >= 0);
-    ports->setCurrentIndex(index);
-    button(QStringLiteral("openPortBtn"))->click();
-    QTRY_VERIFY(button(QStringLiteral("closePortBtn"))->isEnabled());
+    rig->startSimulator(options);
+    rig->openWindow();
+    sim = rig->sim.get();
+    catcher = rig->boxes.get();
+    window = rig->window.get();
+    rig->openLink();
     QVERIFY(catcher->boxes.isEmpty());
 
     emitted.clear();
@@ -92,9 +76,7 @@ void TestDeviceConfiguration::init()
 void TestDeviceConfiguration::cleanup()
 {
     delete lineSpy;
-    delete window;
-    delete catcher;
-    delete sim;
+    rig.reset();
     lineSpy = nullptr;
     window = nullptr;
     catcher = nullptr;
@@ -285,8 +267,9 @@ void TestDeviceConfiguration::linkClosed()
     QCOMPARE(catcher->boxes.at(0).text, QStringLiteral("设备未连接"));
     QCOMPARE(catcher->boxes.at(0).icon, QMessageBox::Warning);
     QVERIFY(!catcher->boxes.at(0).hasParent);
+    // A box would be open by now: the window shows it in the click, or in what the click posts.
     QTest::mouseClick(button(QStringLiteral("frequenceGetBtn")), Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(catcher->boxes.size(), 1);
     QVERIFY(emitted.isEmpty());
     QVERIFY(lineSpy->isEmpty());

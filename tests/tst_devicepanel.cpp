@@ -1,5 +1,5 @@
+#include "device/devicepanel.h"
 #include "deviceform.h"
-#include "devicepanel.h"
 #include "expectedcommands.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "appsettings.h"
+#include "device/devicepanel.h"
 #include "deviceform.h"
-#include "devicepanel.h"
 #include "filedialog.h"
+#include "program/appsettings.h"
+#include "recording/timedsavesession.h"
 #include "testsupport.h"
-#include "timedsavesession.h"
-#include "translations.h"
-#include "widget.h"
+#include "window/translations.h"
+#include "window/widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -244,8 +244,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("path");
-        const QString folderKey = QString::fromLatin1(appsettings::autoSaveDirKey);
-        const QString fileKey = QString::fromLatin1(appsettings::manualFileSavePathKey);
+        const QString folderKey = QString::fromLatin1(AppSettings::autoSaveDirKey);
+        const QString fileKey = QString::fromLatin1(AppSettings::manualFileSavePathKey);
         QTest::newRow("timed save folder") << "saveHistPath" << folderKey << "/tmp/lx40k-logs";
         QTest::newRow("timed save folder at home")
             << "saveHistPath" << folderKey << "/home/operator/lx40k";

@@ -1,24 +1,15 @@
-#include "framecodec.h"
-#include "pty.h"
-#include "readingflow.h"
-#include "resultpanel.h"
-#include "serialmsg.h"
-#include "serialworkercatcher.h"
-#include "simserver.h"
-#include "testsupport.h"
-#include "widget.h"
+#include "results/resultpanel.h"
+#include "serial/framecodec.h"
+#include "serial/readingflow.h"
+#include "sim/pty.h"
+#include "windowrig.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -72,7 +63,7 @@ bool inOrderWithin(const QVector<int> &part, const QVector<int> &whole)
 }
 
 // The readings in the timed save's files of these folders, in order, once there are count of them
-// or five seconds have passed.
+// or thirty seconds have passed.
 QVector<int> savedOnceThere(const QStringList &folders, int count)
 {
     const auto read = [&folders] {
@@ -83,7 +74,7 @@ QVector<int> savedOnceThere(const QStringList &folders, int count)
     };
     QElapsedTimer clock;
     clock.start();
-    while (read().size() < count && clock.elapsed() < 5000)
+    while (read().size() < count && clock.elapsed() < 30000)
         QTest::qWait(50);
     return read();
 }
@@ -98,7 +89,6 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -113,99 +103,44 @@ private slots:
     void floodBeyondWhatTheWindowTakes();
 
 private:
-    QPushButton *button(const char *name) const { return window->findChild<QPushButton *>(name); }
-    qint64 counted() const
-    {
-        return window->findChild<QLabel *>("HistoryData")->text().toLongLong();
-    }
+    QPushButton *button(const char *name) const { return rig->button(name); }
+    qint64 counted() const { return rig->counted(); }
     void openLink(const QString &port);
     void verifyLinkOpen(bool open);
-    // Streams the readings at this rate and waits until the last one is on the line.
-    void stream(const QVector<int> &readings, double rate);
 
-    QTemporaryDir workDir;
+    std::unique_ptr<WindowRig> rig;
     QString saveFolder;
-    int round = 0;
     SimServer *sim = nullptr;
-    Widget *window = nullptr;
     MessageBoxCatcher *boxes = nullptr;
-    QObject *context = nullptr;
-    QVector<int> received; // the serial worker's readings, in order
-    int receivedAtLoss = -1;
-    qint64 droppedTotal = 0; // as the serial worker last reported it
-    SerialWorkerCatcher workers;
 };
-
-void TestFaults::initTestCase()
-{
-    QVERIFY(workDir.isValid());
-    QVERIFY(QDir::setCurrent(workDir.path()));
-}
 
 void TestFaults::init()
 {
-    saveFolder = workDir.filePath(QStringLiteral("save%1").arg(++round));
+    rig = std::make_unique<WindowRig>();
+    saveFolder = rig->path(QStringLiteral("save"));
     QVERIFY(QDir().mkpath(saveFolder));
-    QSettings(QStringLiteral("setting.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
-
-    SimOptions options;
-    options.rate = 0;
-    sim = new SimServer(options);
-    QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-
-    boxes = new MessageBoxCatcher;
-    qputenv("LX40K_EXTRA_PORTS", sim->portName().toLocal8Bit());
-    workers.worker = nullptr;
-    qApp->installEventFilter(&workers);
-    window = new Widget;
-    qApp->removeEventFilter(&workers);
-    window->show();
-    QCOMPARE(window->findChild<QLabel *>("saveHistPath")->text(), saveFolder);
+    rig->setSetting(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
+    rig->startSimulator();
+    rig->openWindow();
+    QCOMPARE(rig->find<QLabel>("saveHistPath")->text(), saveFolder);
+    sim = rig->sim.get();
+    boxes = rig->boxes.get();
     // A new file every second: the faults also meet the change of file.
-    window->findChild<QSpinBox *>("saveTimerSet")->setValue(1);
-    window->findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
-
-    received.clear();
-    receivedAtLoss = -1;
-    context = new QObject;
-    SerialMsg *worker = workers.worker;
-    QVERIFY(worker);
-    connect(worker, &SerialMsg::getData_signal, context, [this](ReadingBatch batch) {
-        for (const Reading &reading : qAsConst(batch))
-            received << reading.distance;
-    });
-    connect(worker, &SerialMsg::linkLost_signal, context,
-            [this] { receivedAtLoss = received.size(); });
-    droppedTotal = 0;
-    connect(worker, &SerialMsg::readingsDropped_signal, context,
-            [this](qint64 total) { droppedTotal = total; });
+    rig->startTimedSave(1);
     openLink(sim->portName());
     QVERIFY(boxes->boxes.isEmpty());
 }
 
 void TestFaults::cleanup()
 {
-    delete window;
-    delete context;
-    delete boxes;
-    delete sim;
-    window = nullptr;
-    context = nullptr;
-    boxes = nullptr;
+    rig.reset();
     sim = nullptr;
+    boxes = nullptr;
 }
 
 void TestFaults::openLink(const QString &port)
 {
-    qputenv("LX40K_EXTRA_PORTS", port.toLocal8Bit());
-    button("portScanBtn")->click();
-    auto *ports = window->findChild<QComboBox *>("serialPortInfoListBox");
-    const int index = ports->findText(port);
-    QVERIFY2(index >= 0, qPrintable(port));
-    ports->setCurrentIndex(index);
-    button("openPortBtn")->click();
-    QTRY_VERIFY(button("closePortBtn")->isEnabled());
+    rig->openLink(port);
     verifyLinkOpen(true);
 }
 
@@ -214,15 +149,7 @@ void TestFaults::verifyLinkOpen(bool open)
     QCOMPARE(button("closePortBtn")->isEnabled(), open);
     QCOMPARE(button("openPortBtn")->isEnabled(), !open);
     // Whether the display ticks: between streams no reading would show it.
-    QCOMPARE(window->findChild<ResultPanel *>()->isShowing(), open);
-}
-
-void TestFaults::stream(const QVector<int> &readings, double rate)
-{
-    QSignalSpy finished(sim, &SimServer::streamFinished);
-    sim->setReadingSequence(readings);
-    sim->setRate(rate);
-    QVERIFY(finished.wait(30000));
+    QCOMPARE(rig->window->findChild<ResultPanel *>()->isShowing(), open);
 }
 
 void TestFaults::damagedStream_data()
@@ -253,7 +180,7 @@ void TestFaults::damagedStream()
         const bool damaged = badChecksumEvery > 0 && (index + 1) % badChecksumEvery == 0;
         return !damaged || !holdsHeaderByte(reading, true);
     });
-    stream(sent, 2000);
+    rig->stream(sent, 2000);
     QCOMPARE(sim->framesSent(), qint64(count));
     QVector<int> good;
     for (int i = 0; i < count; ++i)
@@ -269,8 +196,6 @@ void TestFaults::damagedStream()
 void TestFaults::deviceVanishesAndComesBack()
 {
     const QVector<int> sent = distinctReadings(6000);
-    QSignalSpy returned(sim, &SimServer::returned);
-    sim->setReturnAfter(300);
     sim->setReadingSequence(sent);
     sim->setRate(2000);
     QTRY_VERIFY(counted() > 1500);
@@ -285,13 +210,16 @@ void TestFaults::deviceVanishesAndComesBack()
     QCOMPARE(boxes->boxes.at(0).text, lostLinkText);
     verifyLinkOpen(false);
     // No tick follows the loss: the labels show the end at once, and readings still on their
-    // way complete the count as they come.
-    QCOMPARE(window->findChild<QLabel *>("DPS")->text(), QStringLiteral("0"));
-
-    // The device is back on a new line; the operator scans and opens it.
-    QTRY_VERIFY_WITH_TIMEOUT(!returned.isEmpty(), 5000);
+    // way complete the count as they come, up to what the worker had when the line went.
+    QCOMPARE(rig->find<QLabel>("DPS")->text(), QStringLiteral("0"));
+    QTRY_COMPARE(counted(), qint64(rig->receivedAtLoss));
     const qint64 countedAtLoss = counted();
     QVERIFY(countedAtLoss >= countedBefore && countedAtLoss <= sentBefore);
+
+    // The device is back on a new line; the operator scans and opens it.
+    QSignalSpy returned(sim, &SimServer::returned);
+    sim->comeBack();
+    QCOMPARE(returned.count(), 1);
     QSignalSpy finished(sim, &SimServer::streamFinished);
     openLink(returned.at(0).at(0).toString());
     QVERIFY(finished.wait(30000));
@@ -367,7 +295,7 @@ void TestFaults::answerThroughDamagedLine()
     QVERIFY(boxes->waitForBoxes(1, 10000));
     QCOMPARE(boxes->boxes.at(0).title, QStringLiteral("提示"));
     QCOMPARE(boxes->boxes.at(0).text, QStringLiteral("分频因子读取成功"));
-    QCOMPARE(window->findChild<QLabel *>("frequenceLabel")->text(), QStringLiteral("999"));
+    QCOMPARE(rig->find<QLabel>("frequenceLabel")->text(), QStringLiteral("999"));
     const qint64 atAnswer = counted();
     QTRY_VERIFY(counted() > atAnswer + 20);
     // Every reading before, around and after the answer is the sensor's.
@@ -420,6 +348,8 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
     // pseudo-terminal's buffer, some 13,000 readings.
     const int floodSize = ReadingFlow::defaultPendingCap + 100000;
     const QVector<int> sent = distinctReadings(3 * floodSize);
+    qint64 &droppedTotal = rig->droppedTotal;
+    const QVector<int> &received = rig->received;
     qint64 countedBefore = 0;
     qint64 droppedBefore = 0;
     const auto flood = [&](int part) {
@@ -429,7 +359,7 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
             bytes += framecodec::dataFrame(quint32(reading));
         QVERIFY(device.writeAll(bytes, 60000));
         QTRY_COMPARE_WITH_TIMEOUT(counted() - countedBefore + droppedTotal - droppedBefore,
-                                  qint64(floodSize), 10000);
+                                  qint64(floodSize), 30000);
         QVERIFY(droppedTotal > droppedBefore);
         countedBefore = counted();
         droppedBefore = droppedTotal;
@@ -443,7 +373,7 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
     };
 
     // Beside the count, the drops so far, for as long as the count runs.
-    auto *droppedLabel = window->findChild<QLabel *>("droppedReadings");
+    auto *droppedLabel = rig->find<QLabel>("droppedReadings");
     const auto droppedShown = [droppedLabel] {
         return droppedLabel->isVisible() ? droppedLabel->text() : QString();
     };
@@ -460,7 +390,9 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
     flood(1);
     if (QTest::currentTestFailed())
         return;
-    QTest::qWait(200);
+    // Every drop of this flood is told (the count and the drops add up): a box for them would
+    // be open by the time the worker has nothing more on its way.
+    rig->settleWorker();
     QCOMPARE(boxes->boxes.size(), 1);
     QCOMPARE(droppedShown(), dropped(droppedTotal));
 

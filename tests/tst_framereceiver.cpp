@@ -1,7 +1,8 @@
-#include "devicecommands.h"
-#include "framecodec.h"
-#include "framereceiver.h"
-#include "sensormodel.h"
+#include "device/devicecommands.h"
+#include "protocol/protocol.h"
+#include "serial/framecodec.h"
+#include "serial/framereceiver.h"
+#include "sim/sensormodel.h"
 
 #include <QtTest>
 
@@ -14,9 +15,9 @@ struct Recorder
     int badFrames = 0;
 
     void reading(int distance) { events << QStringLiteral("R:%1").arg(distance); }
-    void acknowledgement(const QString &code, const QString &data)
+    void acknowledgement(int code, const QString &data)
     {
-        events << QStringLiteral("A:%1:%2").arg(code, data);
+        events << QStringLiteral("A:%1:%2").arg(protocol::codeText(code), data);
     }
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) { ++badFrames; }
 };
@@ -167,16 +168,16 @@ void TestFrameReceiver::everyByteSplitLosesNothing()
     // readings taking the header values too.
     QByteArray line;
     QStringList expected;
-    const int codes = int(std::size(framereceiver::answerLengths));
+    const int codes = int(std::size(protocol::exchanges));
     for (int i = 0; i < 4 * codes; ++i) {
         const int reading = i * 331 + 0x5A5C;
         line += framecodec::dataFrame(quint32(reading));
         expected << QStringLiteral("R:%1").arg(reading);
-        const framereceiver::AnswerLengths &answer = framereceiver::answerLengths[i % codes];
-        const QByteArray payload(i < 2 * codes ? answer.minBytes : answer.maxBytes,
+        const protocol::Exchange &answer = protocol::exchanges[i % codes];
+        const QByteArray payload(i < 2 * codes ? answer.answerMinBytes : answer.answerMaxBytes,
                                  char(0x50 + i % 16));
-        line += framecodec::commandFrame(answer.code, payload);
-        expected << QStringLiteral("A:%1:%2").arg(QString::number(answer.code, 16).toUpper(),
+        line += framecodec::commandFrame(answer.answer, payload);
+        expected << QStringLiteral("A:%1:%2").arg(protocol::codeText(answer.answer),
                                                   QString::fromLatin1(payload.toHex().toUpper()));
     }
     QByteArray buffer;
@@ -192,7 +193,7 @@ void TestFrameReceiver::everyByteSplitLosesNothing()
 void TestFrameReceiver::sensorAnswersToEveryCommandAreCut()
 {
     // What the simulated sensor answers to each command of the catalogue is taken as the
-    // answer that command waits for.
+    // answer the table says that command waits for.
     const devicecommands::Input input{"115200", 999, "100", "10000"};
     for (const devicecommands::Command &command : devicecommands::catalogue()) {
         const QString text = devicecommands::prepare(command, input, 20500).text;
@@ -203,7 +204,7 @@ void TestFrameReceiver::sensorAnswersToEveryCommandAreCut()
         Recorder recorder;
         framereceiver::cutFrames(buffer, recorder);
         QCOMPARE(recorder.events.size(), 1);
-        const QString code = QString::number(command.ackCode, 16).toUpper();
+        const QString code = protocol::codeText(protocol::byCommand(command.code)->answer);
         QVERIFY2(recorder.events.first().startsWith("A:" + code + ":"), command.control);
     }
 }

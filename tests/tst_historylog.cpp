@@ -1,4 +1,5 @@
-#include "historylog.h"
+#include "format/lineformat.h"
+#include "results/historylog.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -142,7 +143,7 @@ void TestHistoryLog::linesInAnyOrder()
         log.append(batch);
         for (int i : order) {
             const QString expected =
-                statistics::historyLine(QDateTime::fromMSecsSinceEpoch(arrivals.at(i)), 100 + i);
+                lineformat::historyLine(QDateTime::fromMSecsSinceEpoch(arrivals.at(i)), 100 + i);
             QCOMPARE(log.line(i), expected);
         }
     }

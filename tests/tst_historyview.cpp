@@ -1,5 +1,5 @@
-#include "historymodel.h"
-#include "historyview.h"
+#include "results/historymodel.h"
+#include "results/historyview.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "linkpanel.h"
+#include "window/linkpanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,8 +52,6 @@ LinkPanel::Controls createLinkControls(QWidget *parent)
     controls.parityBox = comboBox(parent, {"None", "Even", "Odd", "Space", "Mark"}, 0);
     controls.openPortBtn = new QPushButton(QStringLiteral("连接"), parent);
     controls.closePortBtn = new QPushButton(QStringLiteral("断开"), parent);
-    controls.manualFilePath = new QLabel(parent);
-    controls.saveHistPath = new QLabel(parent);
     controls.autoReconnectBox = new QCheckBox(QStringLiteral("自动重连"), parent);
     controls.reconnectStatus = new QLabel(parent);
     return controls;
@@ -186,71 +184,53 @@ void TestLinkPanel::settingsAtStart_data()
 {
     QTest::addColumn<QByteArray>("contents"); // null: no file
     QTest::addColumn<QString>("baudShown");
-    QTest::addColumn<QString>("manualPath");
-    QTest::addColumn<QString>("autoSaveDir");
     QTest::addColumn<QStringList>("stored"); // afterwards
 
-    const QString noManual = QStringLiteral("manualFileSavePath=");
-    const QString noAutoSave = QStringLiteral("autoSaveDir=");
     const QString noReconnect = QStringLiteral("autoReconnect=false");
     const auto baud = [](const char *value) {
         return QStringLiteral("baudRate=") + QLatin1String(value);
     };
-    QTest::newRow("no file: every key written")
-        << QByteArray() << "9600" << QString() << QString()
-        << QStringList{noReconnect, noAutoSave, baud("0"), noManual};
-    QTest::newRow("115200") << QByteArray("[globalSetting]\nbaudRate=3\n") << "115200" << QString()
-                            << QString()
-                            << QStringList{noReconnect, noAutoSave, baud("3"), noManual};
+    // The panel writes its own keys; the saving locations are the recording side's, and stay in
+    // the file as they are.
+    QTest::newRow("no file: the panel's keys written")
+        << QByteArray() << "9600" << QStringList{noReconnect, baud("0")};
+    QTest::newRow("115200") << QByteArray("[globalSetting]\nbaudRate=3\n") << "115200"
+                            << QStringList{noReconnect, baud("3")};
     QTest::newRow("last rate") << QByteArray("[globalSetting]\nbaudRate=7\n") << "921600"
-                               << QString() << QString()
-                               << QStringList{noReconnect, noAutoSave, baud("7"), noManual};
+                               << QStringList{noReconnect, baud("7")};
     // A stored value is kept even when it cannot be used.
     QTest::newRow("non-numeric") << QByteArray("[globalSetting]\nbaudRate=fast\n") << "9600"
-                                 << QString() << QString()
-                                 << QStringList{noReconnect, noAutoSave, baud("fast"), noManual};
-    QTest::newRow("negative") << QByteArray("[globalSetting]\nbaudRate=-2\n") << "9600" << QString()
-                              << QString()
-                              << QStringList{noReconnect, noAutoSave, baud("-2"), noManual};
-    QTest::newRow("one past the end")
-        << QByteArray("[globalSetting]\nbaudRate=8\n") << "9600" << QString() << QString()
-        << QStringList{noReconnect, noAutoSave, baud("8"), noManual};
+                                 << QStringList{noReconnect, baud("fast")};
+    QTest::newRow("negative") << QByteArray("[globalSetting]\nbaudRate=-2\n") << "9600"
+                              << QStringList{noReconnect, baud("-2")};
+    QTest::newRow("one past the end") << QByteArray("[globalSetting]\nbaudRate=8\n") << "9600"
+                                      << QStringList{noReconnect, baud("8")};
     QTest::newRow("huge") << QByteArray("[globalSetting]\nbaudRate=4294967299\n") << "9600"
-                          << QString() << QString()
-                          << QStringList{noReconnect, noAutoSave, baud("4294967299"), noManual};
+                          << QStringList{noReconnect, baud("4294967299")};
     QTest::newRow("empty value") << QByteArray("[globalSetting]\nbaudRate=\n") << "9600"
-                                 << QString() << QString()
-                                 << QStringList{noReconnect, noAutoSave, baud(""), noManual};
-    QTest::newRow("locations restored")
+                                 << QStringList{noReconnect, baud("")};
+    QTest::newRow("locations left alone")
         << QByteArray("[globalSetting]\nbaudRate=1\nmanualFileSavePath=/data/run "
                       "1/hist.txt\nautoSaveDir=/data/auto\n")
         << "19200"
-        << "/data/run 1/hist.txt"
-        << "/data/auto"
         << QStringList{noReconnect, "autoSaveDir=/data/auto", baud("1"),
                        "manualFileSavePath=/data/run 1/hist.txt"};
     QTest::newRow("one location, no rate")
         << QByteArray("[globalSetting]\nmanualFileSavePath=/data/hist.txt\n") << "9600"
-        << "/data/hist.txt" << QString()
-        << QStringList{noReconnect, noAutoSave, baud("0"), "manualFileSavePath=/data/hist.txt"};
-    QTest::newRow("自动重连 ticked")
-        << QByteArray("[globalSetting]\nautoReconnect=true\n") << "9600" << QString() << QString()
-        << QStringList{"autoReconnect=true", noAutoSave, baud("0"), noManual};
+        << QStringList{noReconnect, baud("0"), "manualFileSavePath=/data/hist.txt"};
+    QTest::newRow("自动重连 ticked") << QByteArray("[globalSetting]\nautoReconnect=true\n")
+                                     << "9600" << QStringList{"autoReconnect=true", baud("0")};
     QTest::newRow("stray keys and sections")
         << QByteArray("[other]\nbaudRate=5\n[globalSetting]\nnoise=1\nbaudRate=2\n") << "38400"
-        << QString() << QString()
-        << QStringList{noReconnect, noAutoSave, baud("2"), noManual, "noise=1"};
-    QTest::newRow("not an INI file")
-        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe=[[[", 23) << "9600" << QString()
-        << QString() << QStringList{noReconnect, noAutoSave, baud("0"), noManual};
+        << QStringList{noReconnect, baud("2"), "noise=1"};
+    QTest::newRow("not an INI file") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe=[[[", 23)
+                                     << "9600" << QStringList{noReconnect, baud("0")};
 }
 
 void TestLinkPanel::settingsAtStart()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QString, baudShown);
-    QFETCH(QString, manualPath);
-    QFETCH(QString, autoSaveDir);
     QFETCH(QStringList, stored);
     if (!contents.isNull()) {
         QFile file(QStringLiteral("setting.ini"));
@@ -260,8 +240,6 @@ void TestLinkPanel::settingsAtStart()
 
     panel->applySettings();
     QCOMPARE(controls.baudRateBox->currentText(), baudShown);
-    QCOMPARE(controls.manualFilePath->text(), manualPath);
-    QCOMPARE(controls.saveHistPath->text(), autoSaveDir);
     QCOMPARE(controls.autoReconnectBox->isChecked(), stored.contains("autoReconnect=true"));
     QCOMPARE(storedKeys(), stored);
 }
@@ -306,8 +284,7 @@ void TestLinkPanel::settingsFileKinds()
     if (folder)
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     else
-        QCOMPARE(storedKeys(), (QStringList{"autoReconnect=true", "autoSaveDir=", "baudRate=6",
-                                            "manualFileSavePath="}));
+        QCOMPARE(storedKeys(), (QStringList{"autoReconnect=true", "baudRate=6"}));
 }
 
 void TestLinkPanel::scan_data()
@@ -614,6 +591,7 @@ void TestLinkPanel::retries()
                  qPrintable(controls.reconnectStatus->text()));
     else
         QCOMPARE(controls.reconnectStatus->text(), status);
+    // No retry comes to be waited for: the retry clock's interval passes, and none is asked.
     const int requests = requestSpy->count();
     QTest::qWait(ReconnectPolicy::retryIntervalMs + 200);
     QCOMPARE(requestSpy->count(), requests);

@@ -1,4 +1,4 @@
-#include "linkparameters.h"
+#include "serial/linkparameters.h"
 
 #include <QTest>
 

@@ -1,14 +1,12 @@
-#include "historyview.h"
-#include "plotwidget.h"
-#include "widget.h"
+#include "results/historyview.h"
+#include "results/plotwidget.h"
+#include "window/widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSpinBox>
@@ -16,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+
+#include <iterator>
 
 namespace {
 QString plainText(const QString &richText)
@@ -35,7 +35,8 @@ void collectMessages(QtMsgType, const QMessageLogContext &, const QString &messa
 }
 } // namespace
 
-// The form as the window shows it after start, in an empty folder without serial ports of note.
+// The form as the window shows it after start, in an empty folder without serial ports of note:
+// what the operator sees of it, not how the form file builds it.
 class TestMainForm : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,7 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
         window.reset(new Widget);
         qInstallMessageHandler(previous);
+        window->show();
     }
 
     void everySlotFoundItsControl()
@@ -67,9 +69,7 @@ private slots:
         auto *tabs = window->findChild<QTabWidget *>("tabWidget");
         QVERIFY(tabs);
         QCOMPARE(tabs->count(), 2);
-        QCOMPARE(tabs->widget(0)->objectName(), QStringLiteral("tab"));
         QCOMPARE(tabs->tabText(0), QStringLiteral("基本设置"));
-        QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("tab_2"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("输出设置"));
         QCOMPARE(tabs->currentIndex(), 0);
     }
@@ -219,22 +219,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<int>("currentIndex");
-        QTest::addColumn<bool>("preferredSize");
-        QTest::newRow("baudRateBox") << "baudRateBox" << rates << 0 << true;
-        QTest::newRow("dataBitsBox")
-            << "dataBitsBox" << QStringList{"5", "6", "7", "8"} << 3 << false;
+        QTest::newRow("baudRateBox") << "baudRateBox" << rates << 0;
+        QTest::newRow("dataBitsBox") << "dataBitsBox" << QStringList{"5", "6", "7", "8"} << 3;
         QTest::newRow("stopBitsBox: codes, not counts")
-            << "stopBitsBox" << QStringList{"1", "3", "2"} << 0 << false;
+            << "stopBitsBox" << QStringList{"1", "3", "2"} << 0;
         QTest::newRow("parityBox")
-            << "parityBox" << QStringList{"None", "Even", "Odd", "Space", "Mark"} << 0 << false;
-        QTest::newRow("setBaudRateBox") << "setBaudRateBox" << rates << 0 << true;
+            << "parityBox" << QStringList{"None", "Even", "Odd", "Space", "Mark"} << 0;
+        QTest::newRow("setBaudRateBox") << "setBaudRateBox" << rates << 0;
     }
     void comboBoxes()
     {
         QFETCH(QString, name);
         QFETCH(QStringList, items);
         QFETCH(int, currentIndex);
-        QFETCH(bool, preferredSize);
         auto *box = window->findChild<QComboBox *>(name);
         QVERIFY(box);
         QStringList texts;
@@ -244,10 +241,6 @@ private slots:
         QCOMPARE(box->currentIndex(), currentIndex);
         QVERIFY(!box->isEditable());
         QVERIFY(box->isEnabled());
-        if (preferredSize) {
-            QCOMPARE(box->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
-            QCOMPARE(box->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
-        }
     }
 
     void portListIsFilledAtStart()
@@ -255,7 +248,6 @@ private slots:
         auto *ports = window->findChild<QComboBox *>("serialPortInfoListBox");
         QVERIFY(ports);
         QVERIFY(ports->isEnabled());
-        QCOMPARE(ports->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
         QStringList expected;
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             expected << info.portName();
@@ -318,169 +310,105 @@ private slots:
         QVERIFY(button->toolTip().contains(QLatin1String("#008000")));
         QVERIFY(!button->whatsThis().isEmpty());
         QCOMPARE(plainText(button->whatsThis()), QString());
-        QCOMPARE(box->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     }
 
-    void layouts_data()
+    // What sits where, as the operator finds it. "left of": on the same row, to the left; "above":
+    // in the same column, higher up; "spans": as wide as the two controls named (a|b) together;
+    // "narrower": less wide; "holds": the second is inside the first.
+    void arrangement_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("spacing");
-        QTest::addColumn<int>("margin"); // -1: not fixed
-        QTest::addColumn<QList<int>>("stretch");
-        QTest::newRow("columns 1:2:4") << "horizontalLayout_2" << 2 << 2 << QList<int>{1, 2, 4};
-        QTest::newRow("verticalLayout_2") << "verticalLayout_2" << 5 << 0 << QList<int>{};
-        QTest::newRow("verticalLayout") << "verticalLayout" << 2 << -1 << QList<int>{};
-        QTest::newRow("gridLayout_2") << "gridLayout_2" << 5 << 0 << QList<int>{};
-        QTest::newRow("verticalLayout_9") << "verticalLayout_9" << 2 << 2 << QList<int>{};
-        QTest::newRow("verticalLayout_4") << "verticalLayout_4" << 1 << -1 << QList<int>{};
-        QTest::newRow("verticalLayout_6") << "verticalLayout_6" << 2 << 2 << QList<int>{};
-        QTest::newRow("horizontalLayout")
-            << "horizontalLayout" << 1 << -1 << QList<int>{1, 1, 0, 1, 1, 1, 1};
-        QTest::newRow("horizontalLayout_7")
-            << "horizontalLayout_7" << 5 << -1 << QList<int>{1, 1, 1, 1};
-        QTest::newRow("horizontalLayout_5")
-            << "horizontalLayout_5" << 5 << -1 << QList<int>{1, 2, 1};
-        QTest::newRow("horizontalLayout_6")
-            << "horizontalLayout_6" << 5 << -1 << QList<int>{1, 2, 1};
-        QTest::newRow("verticalLayout_8") << "verticalLayout_8" << 2 << 2 << QList<int>{};
-        QTest::newRow("plotZoom") << "plotZoom" << 2 << -1 << QList<int>{};
-        QTest::newRow("4-20mA window row")
-            << "horizontalLayout_4" << -1 << -1 << QList<int>{5, 1, 5};
-        QTest::newRow("NPN window row") << "horizontalLayout_16" << 0 << -1 << QList<int>{5, 1, 5};
-        QTest::newRow("PNP read-back row")
-            << "horizontalLayout_14" << 0 << -1 << QList<int>{5, 1, 5};
-        QTest::newRow("NPN sense row") << "horizontalLayout_15" << 0 << -1 << QList<int>{};
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("relation");
+        QTest::addColumn<QString>("second");
+        const auto row = [](const char *first, const char *relation, const char *second) {
+            QTest::addRow("%s %s %s", first, relation, second) << first << relation << second;
+        };
+        // The line settings, each beside its label, one under the other; then the scan, the
+        // reconnection box, the link buttons side by side, the reconnection's marker and the
+        // sensor's line settings, each value beside the button that sends or reads it.
+        const char *const settingLabels[][2] = {{"label_8", "serialPortInfoListBox"},
+                                                {"label_9", "baudRateBox"},
+                                                {"label_2", "dataBitsBox"},
+                                                {"label_4", "stopBitsBox"},
+                                                {"label_10", "parityBox"}};
+        for (const auto &pair : settingLabels)
+            row(pair[0], "left of", pair[1]);
+        const char *const column[] = {"serialPortInfoListBox", "baudRateBox",  "dataBitsBox",
+                                      "stopBitsBox",           "parityBox",    "portScanBtn",
+                                      "autoReconnectBox",      "openPortBtn",  "reconnectStatus",
+                                      "setBaudRateBox",        "frequenceBox", "frequenceLabel"};
+        for (size_t i = 1; i < std::size(column); ++i)
+            row(column[i - 1], "above", column[i]);
+        row("openPortBtn", "left of", "closePortBtn");
+        row("setBaudRateBox", "left of", "setBaudRateBtn");
+        row("frequenceBox", "left of", "frequenceSetBtn");
+        row("frequenceLabel", "left of", "frequenceGetBtn");
+        row("portScanBtn", "spans", "openPortBtn|closePortBtn");
+        row("reconnectStatus", "spans", "openPortBtn|closePortBtn");
+
+        // The basic settings tab's groups, top to bottom; the device controls under the history,
+        // where the window has height to spare.
+        row("serialSetGroupBox", "above", "serialNumberGroupBox");
+        row("serialNumberGroupBox", "above", "groupBox");
+        row("groupBox", "above", "resultGroupBox");
+        row("groupBox_4", "holds", "resultHistory");
+        row("groupBox_4", "above", "deviceModeGroupBox");
+        // Three columns, the chart widest: the tabs, the history, the chart.
+        row("tabWidget", "left of", "groupBox_4");
+        row("groupBox_4", "left of", "HistogramGroupBox");
+        row("tabWidget", "narrower", "groupBox_4");
+        row("groupBox_4", "narrower", "HistogramGroupBox");
+        row("HistogramGroupBox", "holds", "PlotWidget");
     }
-    void layouts()
+    void arrangement()
     {
-        QFETCH(QString, name);
-        QFETCH(int, spacing);
-        QFETCH(int, margin);
-        QFETCH(QList<int>, stretch);
-        auto *layout = window->findChild<QLayout *>(name);
-        QVERIFY2(layout, qPrintable(name));
-        if (spacing >= 0)
-            QCOMPARE(layout->spacing(), spacing);
-        if (margin >= 0)
-            QCOMPARE(layout->contentsMargins(), QMargins(margin, margin, margin, margin));
-        if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
-            for (int i = 0; i < stretch.size(); ++i)
-                QCOMPARE(box->stretch(i), stretch.at(i));
-        }
+        QFETCH(QString, first);
+        QFETCH(QString, relation);
+        QFETCH(QString, second);
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        // Where a control is in the window, found by its name (or, for the chart, its class).
+        const auto placed = [this](const QString &name) {
+            QWidget *widget = window->findChild<QWidget *>(name);
+            if (!widget)
+                widget = window->findChild<PlotWidget *>();
+            return QRect(widget->mapTo(window.data(), QPoint(0, 0)), widget->size());
+        };
+        const QRect a = placed(first);
+        const QRect b = relation == QLatin1String("spans")
+                            ? placed(second.section('|', 0, 0)) | placed(second.section('|', 1))
+                            : placed(second);
+        const QByteArray where = QStringLiteral("%1 at (%2,%3 %4x%5), %6 at (%7,%8 %9x%10)")
+                                     .arg(first)
+                                     .arg(a.x())
+                                     .arg(a.y())
+                                     .arg(a.width())
+                                     .arg(a.height())
+                                     .arg(second)
+                                     .arg(b.x())
+                                     .arg(b.y())
+                                     .arg(b.width())
+                                     .arg(b.height())
+                                     .toUtf8();
+        const bool sameRow = a.top() < b.bottom() && b.top() < a.bottom();
+        const bool sameColumn = a.left() < b.right() && b.left() < a.right();
+        if (relation == QLatin1String("left of"))
+            QVERIFY2(sameRow && a.right() < b.left(), where.constData());
+        else if (relation == QLatin1String("above"))
+            QVERIFY2(sameColumn && a.bottom() < b.top(), where.constData());
+        else if (relation == QLatin1String("spans"))
+            QVERIFY2(a.left() <= b.left() && a.right() >= b.right(), where.constData());
+        else if (relation == QLatin1String("narrower"))
+            QVERIFY2(a.width() < b.width(), where.constData());
+        else if (relation == QLatin1String("holds"))
+            QVERIFY2(a.contains(b), where.constData());
+        else
+            QFAIL(qPrintable(relation));
     }
 
-    void outputGroupMargins()
+    // As many lines as ten minutes at 1000 readings a second.
+    void historyHoldsItsLines()
     {
-        for (const char *name : {"verticalLayout_11", "verticalLayout_10", "verticalLayout_5"}) {
-            auto *layout = window->findChild<QLayout *>(name);
-            QVERIFY(layout);
-            QCOMPARE(layout->spacing(), 5);
-            QCOMPARE(layout->contentsMargins(), QMargins(0, 5, 0, 5));
-            QCOMPARE(layout->count(), 6);
-        }
-    }
-
-    void connectionPanelGrid()
-    {
-        auto *grid = window->findChild<QGridLayout *>("gridLayout_2");
-        QVERIFY(grid);
-        QCOMPARE(grid->columnStretch(0), 1);
-        QCOMPARE(grid->columnStretch(1), 1);
-        const struct
-        {
-            int row, column;
-            const char *name;
-        } cells[] = {
-            {0, 1, "serialPortInfoListBox"}, {1, 1, "baudRateBox"},      {2, 1, "dataBitsBox"},
-            {3, 1, "stopBitsBox"},           {4, 1, "parityBox"},        {6, 0, "portScanBtn"},
-            {7, 0, "autoReconnectBox"},      {8, 0, "openPortBtn"},      {8, 1, "closePortBtn"},
-            {9, 0, "reconnectStatus"},       {10, 0, "setBaudRateBox"},  {10, 1, "setBaudRateBtn"},
-            {11, 0, "frequenceBox"},         {11, 1, "frequenceSetBtn"}, {12, 0, "frequenceLabel"},
-            {12, 1, "frequenceGetBtn"}};
-        for (const auto &cell : cells) {
-            QLayoutItem *item = grid->itemAtPosition(cell.row, cell.column);
-            QVERIFY(item && item->widget());
-            QCOMPARE(item->widget()->objectName(), QString::fromLatin1(cell.name));
-        }
-        for (const char *wide : {"portScanBtn", "reconnectStatus"}) {
-            int row, column, rowSpan, columnSpan;
-            grid->getItemPosition(grid->indexOf(window->findChild<QWidget *>(wide)), &row, &column,
-                                  &rowSpan, &columnSpan);
-            QCOMPARE(columnSpan, 2);
-        }
-        QVERIFY(!grid->itemAtPosition(5, 0) && !grid->itemAtPosition(5, 1));
-        QVERIFY(!grid->itemAtPosition(7, 1));
-    }
-
-    void columnsStackGroups_data()
-    {
-        QTest::addColumn<QString>("layout");
-        QTest::addColumn<QStringList>("groups");
-        QTest::newRow("basic settings tab")
-            << "verticalLayout"
-            << QStringList{"serialSetGroupBox", "serialNumberGroupBox", "groupBox",
-                           "resultGroupBox"};
-        // The device controls live under the history, where the window has height to spare.
-        QTest::newRow("history column")
-            << "verticalLayout_3" << QStringList{"groupBox_4", "deviceModeGroupBox"};
-    }
-    void columnsStackGroups()
-    {
-        QFETCH(QString, layout);
-        QFETCH(QStringList, groups);
-        auto *column = window->findChild<QVBoxLayout *>(layout);
-        QVERIFY(column);
-        QStringList names;
-        for (int i = 0; i < column->count(); ++i)
-            names << column->itemAt(i)->widget()->objectName();
-        QCOMPARE(names, groups);
-    }
-
-    void plotSitsInItsColumn()
-    {
-        auto *plot = window->findChild<PlotWidget *>();
-        QVERIFY(plot);
-        auto *zoom = window->findChild<QVBoxLayout *>("plotZoom");
-        QCOMPARE(zoom->count(), 1);
-        QCOMPARE(zoom->itemAt(0)->widget(), static_cast<QWidget *>(plot));
-        QCOMPARE(zoom->stretch(0), 0);
         QCOMPARE(window->findChild<HistoryView *>("resultHistory")->log().capacity(), 600000);
-    }
-
-    void counts()
-    {
-        // The plot widget brings its own small form; it is not part of this one.
-        auto *plot = window->findChild<PlotWidget *>();
-        const auto inForm = [plot](QWidget *widget) {
-            return !plot->isAncestorOf(widget);
-        };
-        const auto count = [&](auto list) {
-            return std::count_if(list.begin(), list.end(), inForm);
-        };
-        QCOMPARE(count(window->findChildren<QLabel *>()), 36);
-        QCOMPARE(count(window->findChildren<QPushButton *>()), 35);
-        QCOMPARE(count(window->findChildren<QSpinBox *>()), 8);
-        QCOMPARE(count(window->findChildren<QComboBox *>()), 6);
-        QCOMPARE(count(window->findChildren<QGroupBox *>()), 10);
-        QCOMPARE(count(window->findChildren<QCheckBox *>()), 2);
-        QCOMPARE(count(window->findChildren<HistoryView *>()), 1);
-        QCOMPARE(count(window->findChildren<QTabWidget *>()), 1);
-        int lines = 0;
-        for (QFrame *frame : window->findChildren<QFrame *>()) {
-            if (inForm(frame) && frame->frameShape() == QFrame::HLine) {
-                QCOMPARE(frame->frameShadow(), QFrame::Sunken);
-                ++lines;
-            }
-        }
-        QCOMPARE(lines, 3);
-        int spacers = 0;
-        for (QLayout *layout : window->findChildren<QLayout *>()) {
-            if (layout->parentWidget() && !inForm(layout->parentWidget()))
-                continue;
-            for (int i = 0; i < layout->count(); ++i)
-                spacers += layout->itemAt(i)->spacerItem() ? 1 : 0;
-        }
-        QCOMPARE(spacers, 6);
     }
 
 private:

@@ -1,8 +1,8 @@
 #include "filedialog.h"
 #include "filesizelimit.h"
-#include "historyview.h"
+#include "results/historyview.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,7 @@ private slots:
     void writesTheHistoryExactly();
     void writesEveryReadingHeld();
     void savingTwice();
+    void listFollowsAgainAfterSave();
     void emptyHistory();
     void noFileChosen();
     void failedSaveKeepsTheHistory_data();
@@ -228,6 +230,40 @@ void TestManualSave::savingTwice()
     QCOMPARE(label(), at("data.txt"));
     QVERIFY(!QFile::exists("data.txt.txt"));
     QCOMPARE(boxes->boxes.size(), 0);
+}
+
+// The save empties the history the list shows: a list the operator held by clicking a line
+// follows the newest line again afterwards, as after 清空.
+void TestManualSave::listFollowsAgainAfterSave()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto readings = [](int from) {
+        ReadingBatch batch;
+        for (int n = from; n < from + 300; ++n)
+            batch.append({0, n});
+        return batch;
+    };
+    HistoryView *list = history();
+    list->appendReadings(readings(0));
+    const QScrollBar *bar = list->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    // The oldest line, at the top: the save leaves the list where it was held.
+    list->scrollToTop();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    list->appendReadings(readings(300));
+    QCOMPARE(bar->value(), 0);
+
+    QVERIFY(choose("held.txt"));
+    save();
+    QCOMPARE(boxes->boxes.size(), 0);
+    QCOMPARE(historyLines(), QStringList());
+    // The next tick comes once the list has taken in the empty history.
+    QTRY_COMPARE(bar->maximum(), 0);
+    list->appendReadings(readings(600));
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 void TestManualSave::emptyHistory()

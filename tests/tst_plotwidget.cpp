@@ -1,7 +1,9 @@
-#include "plotwidget.h"
+#include "results/plotwidget.h"
 #include "testsupport.h"
+#include "window/widget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -234,17 +236,23 @@ void TestPlotWidget::saveImage()
     QVERIFY(boxes.boxes.isEmpty());
 }
 
+// The chart asks for the box; the window shows it over the chart.
 void TestPlotWidget::failedSaveIsReported()
 {
     QTemporaryDir dir;
-    PlotWidget plot;
+    QVERIFY(QDir::setCurrent(dir.path())); // the window's setting.ini
+    Widget window;
+    auto *plot = window.findChild<PlotWidget *>();
+    QVERIFY(plot);
     MessageBoxCatcher boxes;
-    QVERIFY(!plot.savePlotImage(dir.filePath("missing/plot")));
+    QVERIFY(!plot->savePlotImage(dir.filePath("missing/plot")));
     QVERIFY(boxes.waitForBoxes(1));
     QCOMPARE(boxes.boxes.first().title, QString("提示"));
     QCOMPARE(boxes.boxes.first().text, QString("图片保存失败，请检查路径"));
     QCOMPARE(boxes.boxes.first().icon, QMessageBox::Warning);
+    QVERIFY(boxes.boxes.first().hasParent);
     QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
+    QDir::setCurrent(QDir::tempPath());
 }
 
 QTEST_MAIN(TestPlotWidget)

@@ -1,7 +1,7 @@
-#include "commandline.h"
-#include "simserver.h"
+#include "program/commandline.h"
+#include "sim/simserver.h"
 #include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "readingflow.h"
+#include "serial/readingflow.h"
 
 #include <QtTest>
 

@@ -1,6 +1,7 @@
-#include "displayformat.h"
-#include "plotimagename.h"
-#include "statistics.h"
+#include "format/lineformat.h"
+#include "results/displayformat.h"
+#include "results/plotimagename.h"
+#include "results/statistics.h"
 
 #include <QDir>
 #include <QTest>
@@ -49,7 +50,7 @@ void TestResultFormat::historyLine()
     QFETCH(QDateTime, time);
     QFETCH(int, distance);
     QFETCH(QString, line);
-    const QString built = statistics::historyLine(time, distance);
+    const QString built = lineformat::historyLine(time, distance);
     QCOMPARE(built, line);
     QCOMPARE(built.toLatin1(), built.toUtf8());
 }
@@ -59,11 +60,11 @@ void TestResultFormat::historyLine()
 void TestResultFormat::timeStamperFollowsTheClock()
 {
     const qint64 newYear = QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0)).toMSecsSinceEpoch();
-    statistics::TimeStamper stamper;
+    lineformat::TimeStamper stamper;
     for (qint64 ms :
          {newYear - 1001, newYear - 1000, newYear - 1, newYear - 1, newYear, newYear + 999,
           newYear + 1000, newYear + 86400000, newYear - 500, 0LL, -1LL, -999LL, -1000LL, -1001LL}) {
-        const QString expected = statistics::timePrefix(QDateTime::fromMSecsSinceEpoch(ms));
+        const QString expected = lineformat::timePrefix(QDateTime::fromMSecsSinceEpoch(ms));
         QCOMPARE(stamper.prefixAt(ms), expected);
     }
     QCOMPARE(stamper.prefixAt(newYear - 1), QString("(2023-12-31 23:59:59)  "));

@@ -1,5 +1,5 @@
-#include "historyview.h"
-#include "resultpanel.h"
+#include "results/historyview.h"
+#include "results/resultpanel.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -269,6 +269,7 @@ void TestResultPanel::ticksFollowTheLink()
     ResultPanel panel(form.controls());
     QSignalSpy redraws(&panel, &ResultPanel::plotRedrawDue);
     panel.addReadings(readings(1, 2), 2);
+    // The ticks are timers: with none to wait for, some of their intervals pass.
     QTest::qWait(200);
     QVERIFY(!panel.isShowing());
     QCOMPARE(redraws.count(), 0);

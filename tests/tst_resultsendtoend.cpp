@@ -1,9 +1,9 @@
-#include "displayformat.h"
-#include "historyview.h"
-#include "plotwidget.h"
-#include "simserver.h"
-#include "statistics.h"
-#include "widget.h"
+#include "results/displayformat.h"
+#include "results/historyview.h"
+#include "results/plotwidget.h"
+#include "results/statistics.h"
+#include "sim/simserver.h"
+#include "window/widget.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -146,17 +146,19 @@ void TestResultsEndToEnd::steadyRateShowsSteadily()
     connectTo(window, sim);
     auto *count = window.findChild<QLabel *>("HistoryData");
     auto *dps = window.findChild<QLabel *>("DPS");
+    // The first second has passed once a second's readings more than the first have come.
     QTRY_VERIFY(count->text().toLongLong() > 0);
-    QTest::qWait(1100);
+    const qint64 first = count->text().toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(count->text().toLongLong() >= first + 22, 30000);
 
-    // Read at the pace of the ticks: whatever tick came last, its figure is steady.
+    // Read at the pace of the ticks, a second's worth: whatever tick came last, its figure is
+    // steady.
     QStringList shown;
     QTimer reader;
     connect(&reader, &QTimer::timeout, this, [&shown, dps] { shown << dps->text(); });
     reader.start(70);
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 14, 30000);
     reader.stop();
-    QVERIFY2(shown.size() >= 10, qPrintable(shown.join(' ')));
     for (const QString &figure : qAsConst(shown))
         QVERIFY2(figure.toInt() >= 18 && figure.toInt() <= 22, qPrintable(shown.join(' ')));
 

@@ -1,5 +1,5 @@
-#include "linebacklog.h"
-#include "savenaming.h"
+#include "recording/linebacklog.h"
+#include "recording/savenaming.h"
 
 #include <QFile>
 #include <QTemporaryDir>

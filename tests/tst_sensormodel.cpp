@@ -1,6 +1,7 @@
-#include "sensormodel.h"
+#include "sim/sensormodel.h"
 
-#include "framecodec.h"
+#include "protocol/protocol.h"
+#include "serial/framecodec.h"
 
 #include <QtTest>
 
@@ -9,6 +10,12 @@ namespace {
 QByteArray command(quint8 code, const char *payloadHex)
 {
     return framecodec::commandFrame(code, QByteArray::fromHex(payloadHex));
+}
+
+// The answer to a command, under the code the protocol table gives it.
+QByteArray answerTo(quint8 commandCode, const char *payloadHex)
+{
+    return command(protocol::byCommand(commandCode)->answer, payloadHex);
 }
 
 // The whole device state in one line, so a row can say what a command changed.
@@ -67,8 +74,8 @@ void TestSensorModel::commands_data()
 
     const QByteArray none;
     const auto row = [](const char *name, const QByteArray &setup, const QByteArray &frame,
-                        quint8 code, const char *answerHex, const QString &state) {
-        QTest::newRow(name) << setup << frame << command(code, answerHex) << state;
+                        const char *answerHex, const QString &state) {
+        QTest::newRow(name) << setup << frame << answerTo(quint8(frame.at(1)), answerHex) << state;
     };
     const QString d = defaultState;
     const auto with = [&d](const char *from, const char *to) {
@@ -76,19 +83,19 @@ void TestSensorModel::commands_data()
     };
     const QString paused = with("stream=1", "stream=0");
 
-    row("baud 9600", none, command(0x06, "6000"), 0x86, "6000", with("921600", "9600"));
-    row("baud 115200", none, command(0x06, "8004"), 0x86, "8004", with("921600", "115200"));
-    row("divider set", none, command(0x0B, "c700"), 0x8B, "c700", with("div=999", "div=199"));
-    row("divider read", none, command(0x1B, "1b1b"), 0x9B, "e703", d);
-    row("divider read after set", command(0x0B, "50c3"), command(0x1B, "1b1b"), 0x9B, "50c3",
+    row("baud 9600", none, command(0x06, "6000"), "6000", with("921600", "9600"));
+    row("baud 115200", none, command(0x06, "8004"), "8004", with("921600", "115200"));
+    row("divider set", none, command(0x0B, "c700"), "c700", with("div=999", "div=199"));
+    row("divider read", none, command(0x1B, "1b1b"), "e703", d);
+    row("divider read after set", command(0x0B, "50c3"), command(0x1B, "1b1b"), "50c3",
         with("div=999", "div=50000"));
-    row("serial number", none, command(0x0D, "0d0d"), 0x8D, "2a00", d);
-    row("version", none, command(0x16, "1616"), 0x96, "0201", d);
-    row("pause", none, command(0x0A, "0000"), 0x8A, "0000", paused);
-    row("data stream", command(0x0A, "0000"), command(0x0A, "0200"), 0x8A, "0200", d);
-    row("red laser on", none, command(0x0C, "0100"), 0x8C, "0100", with("laser=0", "laser=1"));
-    row("red laser off", command(0x0C, "0100"), command(0x0C, "0000"), 0x8C, "0000", d);
-    row("red laser delay", none, command(0x0C, "1400"), 0x8C, "1400", with("laser=0", "laser=20"));
+    row("serial number", none, command(0x0D, "0d0d"), "2a00", d);
+    row("version", none, command(0x16, "1616"), "0201", d);
+    row("pause", none, command(0x0A, "0000"), "0000", paused);
+    row("data stream", command(0x0A, "0000"), command(0x0A, "0200"), "0200", d);
+    row("red laser on", none, command(0x0C, "0100"), "0100", with("laser=0", "laser=1"));
+    row("red laser off", command(0x0C, "0100"), command(0x0C, "0000"), "0000", d);
+    row("red laser delay", none, command(0x0C, "1400"), "1400", with("laser=0", "laser=20"));
 
     struct Block
     {
@@ -110,21 +117,17 @@ void TestSensorModel::commands_data()
             return names[n++].constData();
         };
         const quint8 b = block.base;
-        row(name("on"), none, command(b, "0100"), b | 0x80, "0100", section("1 0 0-20500"));
-        row(name("off"), command(b, "0100"), command(b, "0000"), b | 0x80, "0000",
+        row(name("on"), none, command(b, "0100"), "0100", section("1 0 0-20500"));
+        row(name("off"), command(b, "0100"), command(b, "0000"), "0000", section("0 0 0-20500"));
+        row(name("inverse"), none, command(b + 1, "0100"), "0100", section("0 1 0-20500"));
+        row(name("same sense"), command(b + 1, "0100"), command(b + 1, "0000"), "0000",
             section("0 0 0-20500"));
-        row(name("inverse"), none, command(b + 1, "0100"), (b + 1) | 0x80, "0100",
-            section("0 1 0-20500"));
-        row(name("same sense"), command(b + 1, "0100"), command(b + 1, "0000"), (b + 1) | 0x80,
-            "0000", section("0 0 0-20500"));
-        row(name("window set"), none, command(b + 2, "64001027"), (b + 2) | 0x80, "64001027",
+        row(name("window set"), none, command(b + 2, "64001027"), "64001027",
             section("0 0 100-10000"));
         const QByteArray filler(4, char(b + 3));
-        row(name("window read"), none, framecodec::commandFrame(b + 3, filler), (b + 3) | 0x80,
-            "00001450", d);
+        row(name("window read"), none, framecodec::commandFrame(b + 3, filler), "00001450", d);
         row(name("window read after set"), command(b + 2, "0000ffff"),
-            framecodec::commandFrame(b + 3, filler), (b + 3) | 0x80, "0000ffff",
-            section("0 0 0-65535"));
+            framecodec::commandFrame(b + 3, filler), "0000ffff", section("0 0 0-65535"));
     }
 }
 
@@ -143,12 +146,8 @@ void TestSensorModel::commands()
 
 void TestSensorModel::literalFrames()
 {
-    // As they appear on the line, checksum included.
+    // As it appears on the line, checksum included (tst_protocol has every command and answer).
     SensorModel model;
-    QCOMPARE(model.receive(QByteArray::fromHex("5A1B021B1BAC")),
-             QByteArray::fromHex("5A9B02E70378"));
-    QCOMPARE(model.receive(QByteArray::fromHex("5A0D020D0DD6")),
-             QByteArray::fromHex("5A8D022A0046"));
     QCOMPARE(model.nextDataFrame(), QByteArray::fromHex("5CE8030014"));
 }
 
@@ -156,7 +155,7 @@ void TestSensorModel::framesCutFromNoisyInput()
 {
     const QByteArray version = command(0x16, "1616");
     const QByteArray window = command(0x32, "64001027");
-    const QByteArray expected = command(0x96, "0201") + command(0xB2, "64001027");
+    const QByteArray expected = answerTo(0x16, "0201") + answerTo(0x32, "64001027");
 
     // Byte by byte, noise before and between.
     SensorModel bytewise;
@@ -176,7 +175,7 @@ void TestSensorModel::framesCutFromNoisyInput()
     // A frame cut in two is answered when its second half arrives.
     SensorModel halves;
     QVERIFY(halves.receive(window.left(4)).isEmpty());
-    QCOMPARE(halves.receive(window.mid(4)).toHex(' '), command(0xB2, "64001027").toHex(' '));
+    QCOMPARE(halves.receive(window.mid(4)).toHex(' '), answerTo(0x32, "64001027").toHex(' '));
 }
 
 void TestSensorModel::unansweredFrames_data()
@@ -207,7 +206,7 @@ void TestSensorModel::unansweredFrames()
     }
     QCOMPARE(stateText(model), defaultState);
     // Whatever was left of it does not swallow the next command.
-    QCOMPARE(model.receive(command(0x1B, "1b1b")), command(0x9B, "e703"));
+    QCOMPARE(model.receive(command(0x1B, "1b1b")), answerTo(0x1B, "e703"));
 }
 
 void TestSensorModel::dataStream()

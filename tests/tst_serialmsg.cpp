@@ -1,7 +1,7 @@
-#include "framecodec.h"
-#include "pty.h"
-#include "readingflow.h"
-#include "serialmsg.h"
+#include "serial/framecodec.h"
+#include "serial/readingflow.h"
+#include "serial/serialmsg.h"
+#include "sim/pty.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -147,7 +147,10 @@ private:
     void sync(); // returns once the worker has handled everything sent to it so far
     // With the collector no longer taking: arrivals until the worker's limit of batches is out.
     void fillTheBatchesInFlight();
-    // Writes bytes that hand nothing over, and waits until the worker has read them.
+    // Writes bytes from the sensor's side and returns once the worker has read and handled them
+    // all, as its line for each arrival shows.
+    void deliver(const QByteArray &bytes);
+    // Delivers bytes that hand nothing over.
     void arriveHeldBack(const QByteArray &bytes);
     void setDataMode(bool on);
     // Sends a command as the window does and waits until it is on the line.
@@ -214,12 +217,26 @@ void TestSerialMsg::fillTheBatchesInFlight()
     }
 }
 
+void TestSerialMsg::deliver(const QByteArray &bytes)
+{
+    const QString marker = QStringLiteral(" temp = ");
+    const auto readSoFar = [&marker] {
+        QString hex;
+        const QStringList lines = LogCapture::captured();
+        for (const QString &line : lines)
+            hex += line.mid(line.indexOf(marker) + marker.size());
+        return hex;
+    };
+    LogCapture arrivals("lx40k.serial.data");
+    QVERIFY(pty.writeAll(bytes));
+    QTRY_COMPARE(readSoFar(), QString::fromLatin1(bytes.toHex().toUpper()));
+    sync();
+}
+
 void TestSerialMsg::arriveHeldBack(const QByteArray &bytes)
 {
     const int before = collector->batches.size();
-    QVERIFY(pty.writeAll(bytes));
-    QTest::qWait(50);
-    sync();
+    deliver(bytes);
     QCOMPARE(collector->batches.size(), before);
 }
 
@@ -483,7 +500,9 @@ void TestSerialMsg::spacedArrivalsAreOneBatchEach()
         QCOMPARE(distances.join(' '), batches.at(i));
         QVERIFY(batch.first().arrivalMs >= writtenAt && batch.first().arrivalMs <= seenAt);
     }
-    QTest::qWait(50);
+    // No batch is left to come: readings wait for others a gathering time at most, and this is
+    // five of them (nothing comes to be waited for).
+    QTest::qWait(5 * SerialMsg::gatherMs);
     sync();
     QCOMPARE(collector->batches.size(), batches.size() - batches.count(QString()));
 }
@@ -568,9 +587,7 @@ void TestSerialMsg::reopenKeepsOneReadyReadConnection()
 void TestSerialMsg::bytesBeforeACommandAreKept()
 {
     open();
-    QVERIFY(pty.writeAll(QByteArray::fromHex("5CD2")));
-    QTest::qWait(50);
-    sync();
+    deliver(QByteArray::fromHex("5CD2"));
     command("5A 1B 02 1B 1B ");
     QVERIFY(pty.writeAll(QByteArray::fromHex("040029") + framecodec::dataFrame(5)));
     QTRY_COMPARE(collector->readings, (QVector<int>{1234, 5}));
@@ -639,7 +656,8 @@ void TestSerialMsg::twoCommandsGetBothAnswers()
 void TestSerialMsg::answerGetsAFullSecondFromTheCommand()
 {
     // The command comes late in what would be a free-running timer's second; the answer,
-    // 600 ms after the command, must still be taken.
+    // 600 ms after the command, must still be taken. The times are the point: the wait is a
+    // timer.
     open();
     QTest::qWait(800);
     command("5A 1B 02 1B 1B ");
@@ -652,6 +670,7 @@ void TestSerialMsg::answerAfterTheWaitIsIgnored()
 {
     open();
     command("5A 1B 02 1B 1B ");
+    // Past the wait's timer, which is the point.
     QTest::qWait(1200);
     arrive(QByteArray::fromHex("5A9B02E70378"));
     QCOMPARE(collector->acks, QStringList{});
@@ -668,7 +687,10 @@ void TestSerialMsg::vanishedDeviceIsReportedOnce()
     QTRY_COMPARE(collector->readings, QVector<int>{3});
     pty.close();
     QTRY_COMPARE(collector->linkLosses, 1);
-    QTest::qWait(200);
+    // Twice: the worker finishes a loss with a call it queues to itself. A second report would
+    // be in by then.
+    sync();
+    sync();
     QCOMPARE(collector->linkLosses, 1);
     // The operator can open again once the device is back.
     QVERIFY(pty.open());

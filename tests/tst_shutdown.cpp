@@ -1,4 +1,4 @@
-#include "savenaming.h"
+#include "recording/savenaming.h"
 
 #include <QCoreApplication>
 #include <QDir>

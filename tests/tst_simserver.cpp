@@ -1,6 +1,6 @@
-#include "simserver.h"
+#include "sim/simserver.h"
 
-#include "framecodec.h"
+#include "serial/framecodec.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -146,6 +146,7 @@ private slots:
     void vanishAndReturn();
     void program();
     void programMarksLateReader();
+    void programVanishesOnInput();
 };
 
 void TestSimServer::streamArrivesAndIsCounted()
@@ -370,6 +371,27 @@ void TestSimServer::vanishAndReturn()
     QVERIFY(leaving.start());
     QVERIFY(vanished.wait());
     QVERIFY(!leaving.isOpen());
+
+    // Brought back when a test says so, with no return of its own: on a fresh line that the
+    // link follows; one that is there already stays as it is.
+    SimOptions held = quietOptions();
+    held.linkPath = dir.filePath(QStringLiteral("held"));
+    SimServer device(held);
+    QSignalSpy back(&device, &SimServer::returned);
+    QVERIFY(device.start());
+    device.comeBack();
+    QCOMPARE(back.count(), 0);
+    device.vanish();
+    QVERIFY(!QFileInfo(held.linkPath).isSymLink());
+    device.comeBack();
+    QCOMPARE(back.count(), 1);
+    QVERIFY(device.isOpen());
+    QCOMPARE(back.first().at(0).toString(), device.portName());
+    QCOMPARE(QFileInfo(held.linkPath).symLinkTarget(), device.portName());
+    SlaveReader third;
+    QVERIFY(third.open(held.linkPath));
+    third.write(command(0x0D, "0d0d"));
+    QTRY_COMPARE(parse(third.bytes).answers.value(0), command(0x8D, "2a00"));
 }
 
 void TestSimServer::program()
@@ -402,7 +424,7 @@ void TestSimServer::program()
     QVERIFY(help.waitForFinished(5000));
     const QByteArray text = help.readAllStandardOutput();
     for (const char *option : {"--rate", "--profile", "--link", "--port", "--baud", "--split",
-                               "--vanish-after", "--return-after", "--stats"})
+                               "--vanish-after", "--vanish-on-input", "--return-after", "--stats"})
         QVERIFY2(text.contains(option), option);
 }
 
@@ -436,6 +458,7 @@ void TestSimServer::programMarksLateReader()
     QTRY_VERIFY(reader.bytes.size() > 20000);
     process.write("\n");
     QTRY_VERIFY(lastFigure("mark at \\d+ frames sent, (\\d+) skipped") > 0);
+    const qint64 skippedAtMark = lastFigure("mark at \\d+ frames sent, (\\d+) skipped");
     const int markedAt = reader.bytes.size();
     QTRY_VERIFY(reader.bytes.size() > markedAt + 20000);
 
@@ -443,8 +466,47 @@ void TestSimServer::programMarksLateReader()
     QVERIFY(process.waitForFinished(5000));
     errors += process.readAllStandardError();
     const QByteArray summary = errors.trimmed().split('\n').last();
-    QVERIFY2(summary.endsWith(", 0 skipped since the mark"), summary.constData());
-    QVERIFY2(!summary.contains(" 0 skipped while"), summary.constData());
+    // What the reader missed since the mark is the whole count less the count at the mark. (That
+    // it is 0 here would also depend on this process keeping up with the line on a busy machine.)
+    const QRegularExpressionMatch counts =
+        QRegularExpression(
+            QStringLiteral("(\\d+) skipped while the line was full.*, (\\d+) skipped "
+                           "since the mark$"))
+            .match(QString::fromLatin1(summary));
+    QVERIFY2(counts.hasMatch(), summary.constData());
+    QVERIFY2(counts.captured(1).toLongLong() > 0, summary.constData());
+    QCOMPARE(counts.captured(2).toLongLong(), counts.captured(1).toLongLong() - skippedAtMark);
+}
+
+// A script brings the loss once the reader has what it waits for: a line on standard input closes
+// the line, and --return-after serves a new one after it.
+void TestSimServer::programVanishesOnInput()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("lx40k"));
+    QProcess process;
+    process.start(qEnvironmentVariable("LX40K_SIM"),
+                  {"--rate", "500", "--link", link, "--vanish-on-input", "--return-after", "100"});
+    QVERIFY(process.waitForReadyRead(5000));
+    process.readLine();
+    SlaveReader reader;
+    QVERIFY(reader.open(link));
+    QTRY_VERIFY(parse(reader.bytes).readings.size() > 20);
+    QVERIFY(!reader.closed);
+
+    process.write("\n");
+    QTRY_VERIFY(reader.closed);
+    QTRY_VERIFY(process.canReadLine());
+    const QString back = QString::fromLocal8Bit(process.readLine()).trimmed();
+    QCOMPARE(QFileInfo(link).symLinkTarget(), back);
+    SlaveReader again;
+    QVERIFY(again.open(link));
+    QTRY_VERIFY(parse(again.bytes).readings.size() > 20);
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(5000));
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(errors.count("lx40k-sim: line closed") == 1, errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSimServer)

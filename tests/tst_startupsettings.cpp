@@ -1,4 +1,4 @@
-#include "widget.h"
+#include "window/widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,27 +28,68 @@ private slots:
         workDir.reset();
     }
 
-    // The window applies the file at start; what the panel makes of each content is tested
-    // in its own suite.
+    // The window applies the file at start: the connection panel its keys, the recording side
+    // the saving locations. What the panel makes of each content is tested in its own suite.
+    void windowAppliesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("contents"); // null: no file
+        QTest::addColumn<QString>("baudShown");
+        QTest::addColumn<QString>("manualPath");
+        QTest::addColumn<QString>("autoSaveDir");
+        QTest::addColumn<QStringList>("stored"); // afterwards, sorted
+
+        const QString noReconnect = QStringLiteral("autoReconnect=false");
+        QTest::newRow("no file: every key written")
+            << QByteArray() << "9600" << QString() << QString()
+            << QStringList{noReconnect, "autoSaveDir=", "baudRate=0", "manualFileSavePath="};
+        QTest::newRow("rate and manual file")
+            << QByteArray("[globalSetting]\nbaudRate=3\nmanualFileSavePath=/data/run 1/hist.txt\n")
+            << "115200"
+            << "/data/run 1/hist.txt" << QString()
+            << QStringList{noReconnect, "autoSaveDir=", "baudRate=3",
+                           "manualFileSavePath=/data/run 1/hist.txt"};
+        QTest::newRow("locations restored")
+            << QByteArray("[globalSetting]\nbaudRate=1\nmanualFileSavePath=/data/run "
+                          "1/hist.txt\nautoSaveDir=/data/auto\n")
+            << "19200"
+            << "/data/run 1/hist.txt"
+            << "/data/auto"
+            << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=1",
+                           "manualFileSavePath=/data/run 1/hist.txt"};
+        QTest::newRow("timed save folder only")
+            << QByteArray("[globalSetting]\nautoSaveDir=/data/auto\n") << "9600" << QString()
+            << "/data/auto"
+            << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=0",
+                           "manualFileSavePath="};
+    }
     void windowAppliesTheFile()
     {
-        QFile file("setting.ini");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[globalSetting]\nbaudRate=3\nmanualFileSavePath=/data/run 1/hist.txt\n");
-        file.close();
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, baudShown);
+        QFETCH(QString, manualPath);
+        QFETCH(QString, autoSaveDir);
+        QFETCH(QStringList, stored);
+        if (!contents.isNull()) {
+            QFile file("setting.ini");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
         {
             Widget window;
-            QCOMPARE(window.findChild<QComboBox *>("baudRateBox")->currentText(),
-                     QStringLiteral("115200"));
-            QCOMPARE(window.findChild<QLabel *>("manualFilePath")->text(),
-                     QStringLiteral("/data/run 1/hist.txt"));
-            QCOMPARE(window.findChild<QLabel *>("saveHistPath")->text(), QString());
+            QCOMPARE(window.findChild<QComboBox *>("baudRateBox")->currentText(), baudShown);
+            QCOMPARE(window.findChild<QLabel *>("manualFilePath")->text(), manualPath);
+            QCOMPARE(window.findChild<QLabel *>("saveHistPath")->text(), autoSaveDir);
         }
         QSettings settings("setting.ini", QSettings::IniFormat);
-        QCOMPARE(settings.allKeys().size(), 4);
-        QCOMPARE(settings.value("globalSetting/baudRate"), QVariant(QStringLiteral("3")));
-        QVERIFY(settings.contains("globalSetting/autoSaveDir"));
-        QCOMPARE(settings.value("globalSetting/autoReconnect").toString(), QStringLiteral("false"));
+        settings.beginGroup("globalSetting");
+        QStringList keys;
+        for (const QString &key : settings.allKeys())
+            keys << key + '=' + settings.value(key).toString();
+        keys.sort();
+        QCOMPARE(keys, stored);
+        QCOMPARE(settings.childGroups(), QStringList());
+        settings.endGroup();
+        QCOMPARE(settings.allKeys().size(), stored.size());
     }
 
     // Only what a click stores, "true" or "false", is read as such; any other value is the

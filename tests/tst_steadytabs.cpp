@@ -1,4 +1,4 @@
-#include "steadytabs.h"
+#include "window/steadytabs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,15 +68,17 @@ void TestSteadyTabs::readoutChangesLeaveTheTabAlone()
 {
     TabbedWindow form;
     QVERIFY(QTest::qWaitForWindowExposed(&form.window));
-    QTest::qWait(50);
+    // Painted whole now: no paint of the start is left to come.
+    form.window.repaint();
     PaintCount neighbourPaints(form.neighbour);
     PaintCount readoutPaints(form.readout);
-    // Widths of every kind, none wider than the page gives the readout at first.
+    // Widths of every kind, none wider than the page gives the readout at first. A change that
+    // lays the page out again repaints the neighbour in the same pass as the readout.
     for (const char *text : {"8", "12345678", "1.5e+06", "7", "999"}) {
+        const int paintsBefore = readoutPaints.paints;
         form.readout->setText(QString::fromLatin1(text));
-        QTest::qWait(20);
+        QTRY_VERIFY(readoutPaints.paints > paintsBefore);
     }
-    QTRY_VERIFY(readoutPaints.paints > 0);
     QCOMPARE(neighbourPaints.paints, 0);
 }
 

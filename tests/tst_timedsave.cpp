@@ -1,13 +1,10 @@
 #include "filedialog.h"
-#include "simserver.h"
-#include "testsupport.h"
-#include "widget.h"
+#include "window/widget.h"
+#include "windowrig.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -15,9 +12,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -164,12 +158,7 @@ private:
             QTest::keyClick(box, Qt::Key_Space);
             return;
         }
-        QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        const QPoint indicator =
-            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
-        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator);
+        WindowRig::clickIndicator(box);
     }
     void chooseFolder()
     {
@@ -181,29 +170,26 @@ private:
         window->findChild<QSpinBox *>("saveTimerSet")->setValue(secondsPerFile);
         operateCheckBox();
         QVERIFY(checkBox()->isChecked());
-        QVERIFY(saveClockTicks(folder));
+        QVERIFY(rig->saveClockTicks(folder));
     }
-    // Scans, picks the port and opens it, as the operator does.
-    void openLink(const QString &port)
-    {
-        qputenv("LX40K_EXTRA_PORTS", port.toLocal8Bit());
-        QTest::mouseClick(button("portScanBtn"), Qt::LeftButton);
-        auto *ports = window->findChild<QComboBox *>("serialPortInfoListBox");
-        const int index = ports->findText(port);
-        QVERIFY2(index >= 0, qPrintable(port));
-        ports->setCurrentIndex(index);
-        QTest::mouseClick(button("openPortBtn"), Qt::LeftButton);
-        QTRY_VERIFY(button("closePortBtn")->isEnabled());
-    }
+    void openLink(const QString &port) { rig->openLink(port); }
     // The simulator sends the readings; waits until the window has counted them all.
     void stream(const QVector<int> &readings)
     {
-        QSignalSpy finished(sim.get(), &SimServer::streamFinished);
-        sim->setReadingSequence(readings);
-        sim->setRate(1000);
-        QVERIFY(finished.wait(10000));
+        rig->stream(readings, 1000);
         sent += readings.size();
-        QTRY_COMPARE(window->findChild<QLabel *>("HistoryData")->text().toLongLong(), sent);
+        QTRY_COMPARE(rig->counted(), sent);
+    }
+    // The test answers the boxes itself for a while; then the rig's catcher takes them again.
+    void answerBoxesHere()
+    {
+        rig->boxes.reset();
+        boxes = nullptr;
+    }
+    void catchBoxesAgain()
+    {
+        rig->boxes = std::make_unique<MessageBoxCatcher>();
+        boxes = rig->boxes.get();
     }
     void expectPathWarnings()
     {
@@ -217,41 +203,33 @@ private:
 
     int nextReading = 1000;
     qint64 sent = 0;
-    QString startFolder;
     QString folder;
-    std::unique_ptr<QTemporaryDir> work;
-    std::unique_ptr<SimServer> sim;
-    std::unique_ptr<MessageBoxCatcher> boxes;
-    std::unique_ptr<Widget> window;
+    std::unique_ptr<WindowRig> rig;
+    SimServer *sim = nullptr;
+    MessageBoxCatcher *boxes = nullptr;
+    Widget *window = nullptr;
 };
 
 void TestTimedSave::init()
 {
-    startFolder = QDir::currentPath();
-    work = std::make_unique<QTemporaryDir>();
-    QVERIFY(work->isValid());
-    QVERIFY(QDir::setCurrent(work->path()));
-    folder = work->filePath(QStringLiteral("自动 保存"));
+    rig = std::make_unique<WindowRig>();
+    folder = rig->path(QStringLiteral("自动 保存"));
     QVERIFY(QDir().mkdir(folder));
-    SimOptions options;
-    options.rate = 0;
-    sim = std::make_unique<SimServer>(options);
-    QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    rig->startSimulator();
     sent = 0;
-    boxes = std::make_unique<MessageBoxCatcher>();
-    window = std::make_unique<Widget>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    rig->openWindow();
+    sim = rig->sim.get();
+    boxes = rig->boxes.get();
+    window = rig->window.get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
 void TestTimedSave::cleanup()
 {
-    window.reset();
-    boxes.reset();
-    sim.reset();
-    qunsetenv("LX40K_EXTRA_PORTS");
-    QDir::setCurrent(startFolder);
-    work.reset();
+    rig.reset();
+    sim = nullptr;
+    boxes = nullptr;
+    window = nullptr;
 }
 
 void TestTimedSave::tickWithoutFolder()
@@ -265,7 +243,7 @@ void TestTimedSave::tickWithoutFolder()
     QTRY_VERIFY(!checkBox()->isChecked());
     // Nor does a folder chosen now start it.
     chooseFolder();
-    QVERIFY(!saveClockTicks(folder));
+    QVERIFY(rig->saveClockStopped(folder));
     // Readings that come now are not kept for a save, not even the last one at exit.
     openLink(sim->portName());
     stream(freshReadings(nextReading, 50));
@@ -296,14 +274,14 @@ void TestTimedSave::operatorTicksAgainAfterChoosingAFolder()
     window->findChild<QSpinBox *>("saveTimerSet")->setValue(1); // a new file at every tick
     operateCheckBox(byKey);
     QVERIFY(checkBox()->isChecked());
-    QVERIFY(saveClockTicks(folder));
+    QVERIFY(rig->saveClockTicks(folder));
     const QVector<int> readings = freshReadings(nextReading, 200);
     stream(readings);
     // The window's own once-a-second clock writes them, into the chosen folder.
     QTRY_COMPARE(savedReadings(folder), readings);
     operateCheckBox(byKey);
     QVERIFY(!checkBox()->isChecked());
-    QVERIFY(!saveClockTicks(folder));
+    QVERIFY(rig->saveClockStopped(folder));
     QCOMPARE(boxes->boxes.size(), 1);
 }
 
@@ -352,9 +330,8 @@ void TestTimedSave::linkCloseWritesAndOpenResumes()
     const QVector<int> before = freshReadings(nextReading, 300);
     stream(before);
 
-    QSignalSpy returned(sim.get(), &SimServer::returned);
+    QSignalSpy returned(sim, &SimServer::returned);
     if (lost) {
-        sim->setReturnAfter(300);
         sim->vanish();
         QVERIFY(boxes->waitForBoxes(1));
         QCOMPARE(boxes->boxes[0].text, QStringLiteral("串口连接已断开，请检查设备后重新连接"));
@@ -362,15 +339,17 @@ void TestTimedSave::linkCloseWritesAndOpenResumes()
         QTest::mouseClick(button("closePortBtn"), Qt::LeftButton);
     }
     QTRY_VERIFY(button("openPortBtn")->isEnabled());
-    QVERIFY(!saveClockTicks(folder));
+    QVERIFY(rig->saveClockStopped(folder));
     QVERIFY(checkBox()->isChecked());
     // Written with the close, not by a later tick: the clock has stopped.
     QTRY_COMPARE(savedReadings(folder), before);
 
-    if (lost)
-        QTRY_VERIFY_WITH_TIMEOUT(!returned.isEmpty(), 5000);
+    if (lost) {
+        sim->comeBack();
+        QCOMPARE(returned.count(), 1);
+    }
     openLink(lost ? returned.at(0).at(0).toString() : sim->portName());
-    QVERIFY(saveClockTicks(folder));
+    QVERIFY(rig->saveClockTicks(folder));
     QVERIFY(checkBox()->isChecked());
     // The clock runs again and carries on with the series.
     const QVector<int> after = freshReadings(nextReading, 300);
@@ -381,15 +360,16 @@ void TestTimedSave::linkCloseWritesAndOpenResumes()
 
 void TestTimedSave::oneWarningAtATime()
 {
-    // The operator leaves the first warning on screen while the writes keep failing; no box
-    // comes on top of it, and the next failure after it is closed shows the next one.
+    // The operator leaves the first warning on screen while the writes keep failing (it is closed
+    // once two more writes have been asked for under it: a clock stopped by the box never gets
+    // there); no box comes on top of it, and the next failure after it is closed shows the next
+    // one.
     chooseFolder();
     startSaving(1);
-    boxes.reset();
-    QSignalSpy writes(window.get(), &Widget::sendSaveFile_signal);
+    answerBoxesHere();
+    QSignalSpy writes(window, &Widget::sendSaveFile_signal);
     QMessageBox *first = nullptr;
-    int writesWhileFirstOpen = 0;
-    QElapsedTimer firstOpen;
+    int writesWhenFirstShown = 0;
     QList<MessageBoxCatcher::Box> seen;
     int mostAtOnce = 0;
     QTimer watch;
@@ -402,9 +382,8 @@ void TestTimedSave::oneWarningAtATime()
         mostAtOnce = qMax(mostAtOnce, int(shown.size()));
         for (QMessageBox *box : qAsConst(shown)) {
             if (box == first) {
-                if (firstOpen.elapsed() < 2500)
+                if (writes.size() < writesWhenFirstShown + 2)
                     continue;
-                writesWhileFirstOpen = writes.size() - writesWhileFirstOpen;
                 first = nullptr; // the next box may take its place in memory
                 box->done(QMessageBox::Ok);
                 continue;
@@ -416,16 +395,14 @@ void TestTimedSave::oneWarningAtATime()
                 continue;
             }
             first = box;
-            firstOpen.start();
-            writesWhileFirstOpen = writes.size();
+            writesWhenFirstShown = writes.size();
         }
     });
     watch.start();
-    const QString away = work->filePath("away");
+    const QString away = rig->path("away");
     QVERIFY(QDir().rename(folder, away));
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 30000);
     QCOMPARE(mostAtOnce, 1);
-    QVERIFY2(writesWhileFirstOpen >= 2, qPrintable(QString::number(writesWhileFirstOpen)));
     for (const MessageBoxCatcher::Box &box : qAsConst(seen)) {
         QCOMPARE(box.title, QStringLiteral("提示"));
         QCOMPARE(box.text, pathWarning);
@@ -433,7 +410,7 @@ void TestTimedSave::oneWarningAtATime()
         QVERIFY(!box.hasParent);
     }
     watch.stop();
-    boxes = std::make_unique<MessageBoxCatcher>();
+    catchBoxesAgain();
     QVERIFY(QDir().rename(away, folder));
 }
 
@@ -456,7 +433,7 @@ void TestTimedSave::exitWritesWhatWaits()
     QVector<int> all = freshReadings(nextReading, 100);
     stream(all);
     QTRY_COMPARE(savedReadings(folder), all);
-    const QString away = work->filePath("away");
+    const QString away = rig->path("away");
     if (failedBefore) {
         QVERIFY(QDir().rename(folder, away));
         const QVector<int> failed = freshReadings(nextReading, 100);
@@ -518,27 +495,27 @@ void TestTimedSave::closingAsksAboutLinesNotWritten()
     const QVector<int> written = freshReadings(nextReading, 100);
     stream(written);
     QTRY_COMPARE(savedReadings(folder), written);
-    QVERIFY(QDir().rename(folder, work->filePath("away")));
+    QVERIFY(QDir().rename(folder, rig->path("away")));
     const QVector<int> notWritten = freshReadings(nextReading, 250);
     stream(notWritten);
     expectPathWarnings();
     // The folders the dialog may pick, relative to the working folder; "blocked" has a folder
     // where the series' file would go.
-    const QString elsewhere = work->filePath("elsewhere");
+    const QString elsewhere = rig->path("elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
-    QVERIFY(QDir().mkpath(work->filePath("blocked/AutoSave0.txt")));
+    QVERIFY(QDir().mkpath(rig->path("blocked/AutoSave0.txt")));
     for (ExitDialogs::Step &step : steps)
         if (step.kind == ExitDialogs::Step::Folder && !step.value.isEmpty())
-            step.value = work->filePath(step.value);
+            step.value = rig->path(step.value);
 
-    boxes.reset(); // the dialogs are answered here, button by button
+    answerBoxesHere(); // the dialogs are answered here, button by button
     ExitDialogs dialogs(steps);
     window->close();
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join('\n')));
     QCOMPARE(dialogs.texts.count(notWrittenQuestion.arg(notWritten.size())), questions);
     QCOMPARE(savedReadings(elsewhere), savedElsewhere ? notWritten : QVector<int>());
-    QCOMPARE(savedReadings(work->filePath("away")), written);
-    boxes = std::make_unique<MessageBoxCatcher>();
+    QCOMPARE(savedReadings(rig->path("away")), written);
+    catchBoxesAgain();
 }
 
 // The operator clicks 断开 amid the stream and saves at once: the manual file, the timed-save
@@ -546,7 +523,7 @@ void TestTimedSave::closingAsksAboutLinesNotWritten()
 void TestTimedSave::saveRightAfterDisconnectHoldsEveryReading()
 {
     chooseFolder();
-    const QString manualFile = work->filePath("manual.txt");
+    const QString manualFile = rig->path("manual.txt");
     QVERIFY(answerFileDialog(button("setManualFileBtn"), manualFile));
     openLink(sim->portName());
     startSaving(1);

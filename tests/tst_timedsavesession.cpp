@@ -1,5 +1,5 @@
-#include "autosavefile.h"
-#include "timedsavesession.h"
+#include "recording/autosavefile.h"
+#include "recording/timedsavesession.h"
 
 #include <QDateTime>
 #include <QDir>

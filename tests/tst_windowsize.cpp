@@ -1,6 +1,6 @@
 #include "filedialog.h"
-#include "translations.h"
-#include "widget.h"
+#include "window/translations.h"
+#include "window/widget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh clang libclang-rt-14-dev
 seconds=${1:-20}
 build=$(realpath -m "${2:-build-fuzz}")
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLX40K_FUZZ=ON >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

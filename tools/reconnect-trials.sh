@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Reconnect trials with the real programs: the simulator vanishes and comes back at the same link
 # path while the window, started from the command line with 自动重连 ticked and timed saving on,
-# records. Each trial checks that the window reopened the same path, that the timed save holds
+# records. The trial waits for what the window logs, not for times: the simulator is told to
+# vanish once the window has received a number of readings, and the trial streams on until the
+# window has reconnected and received more. Each trial checks that the window reopened the same path, that the timed save holds
 # every reading the window received, one well-formed line each, and counts what the simulator
 # sent against what was saved. Frames the simulator had written and the window not yet read when
 # the line closed (at the loss, and when the simulator is stopped at the end) go with the
@@ -18,7 +20,7 @@ cd "$(dirname "$0")/.."
 trials=${1:-20}
 build=${2:-build}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
+  cmake --preset release -B "$build" >/dev/null || exit 2
 fi
 cmake --build "$build" --target lx40k-d lx40k-sim -j4 >/dev/null || exit 2
 sim=$(realpath "$build/tools/lx40k-sim")
@@ -26,7 +28,8 @@ app=$(realpath "$build/lx40k-d")
 
 rate=1000
 returnAfterMs=1500
-streamAfterReturnS=2
+# Readings the window receives after it has reconnected, before the simulator is stopped.
+readingsAfterReturn=2000
 # A ramp of one step a frame over a cycle far longer than a trial: the reading is the frame's
 # number (plus firstReading), so a lost or doubled reading shows where it happened.
 firstReading=1000
@@ -49,6 +52,13 @@ waitFor() {
     sleep 0.1
   done
   return 1
+}
+
+# The readings the window has read from the line so far: every arrival is logged in hexadecimal.
+readingsReceived() {
+  local digits
+  digits=$(sed -n 's/.* temp = \([0-9A-F]*\)$/\1/p' "$1" | tr -d '\n' | wc -c)
+  echo $((digits / 2 / 5))
 }
 
 # Waits up to 10 s for process $1 to end, and kills it if it does not; its exit status goes to
@@ -77,19 +87,23 @@ for trial in $(seq "$trials"); do
   work=$(mktemp -d "${TMPDIR:-/tmp}/lx40k-trial.XXXXXX")
   mkdir "$work/save"
   printf '[globalSetting]\nautoReconnect=true\n' >"$work/setting.ini"
-  # From 800 to 1600 ms across the trials: the loss falls at different points of the save clock.
+  # From 800 to 1600 readings (ms of the stream) across the trials: the loss falls at different
+  # points of the save clock.
   if [ "$trials" -gt 1 ]; then
-    vanishAfterMs=$((800 + (trial - 1) * 800 / (trials - 1)))
+    vanishAfter=$((800 + (trial - 1) * 800 / (trials - 1)))
   else
-    vanishAfterMs=1200
+    vanishAfter=1200
   fi
 
+  # A line on the simulator's standard input makes it vanish.
+  mkfifo "$work/sim.in"
   "$sim" --rate "$rate" --profile ramp --distance "$firstReading" --amplitude "$rampFrames" \
-    --period $((rampFrames / rate)) --link "$work/sensor" --vanish-after "$vanishAfterMs" \
-    --return-after "$returnAfterMs" >"$work/sim.out" 2>"$work/sim.err" &
+    --period $((rampFrames / rate)) --link "$work/sensor" --vanish-on-input \
+    --return-after "$returnAfterMs" <"$work/sim.in" >"$work/sim.out" 2>"$work/sim.err" &
   simPid=$!
   pids=("$simPid")
-  waitFor 50 test -L "$work/sensor"
+  exec 3>"$work/sim.in"
+  waitFor 300 test -L "$work/sensor"
 
   (cd "$work" && QT_QPA_PLATFORM=offscreen \
     QT_LOGGING_RULES="lx40k.*.debug=true" \
@@ -98,14 +112,21 @@ for trial in $(seq "$trials"); do
   appPid=$!
   pids=("$simPid" "$appPid")
 
-  # The simulator prints its first path, then the new one when it returns.
-  waitFor $(((vanishAfterMs + returnAfterMs) / 100 + 50)) \
-    eval "[ \$(wc -l <'$work/sim.out') -ge 2 ]"
-  sleep "$streamAfterReturnS"
+  log=$work/window.log
+  waitFor 600 eval "[ \$(readingsReceived '$log') -ge $vanishAfter ]"
+  echo >&3
+  # The simulator prints its first path, then the new one when it returns; the window reopens
+  # it and reads on.
+  waitFor 600 eval "[ \$(wc -l <'$work/sim.out') -ge 2 ]"
+  waitFor 600 grep -q "<LinkPanel/reconnect> reconnected: $work/sensor after" "$log"
+  atReturn=$(readingsReceived "$log")
+  waitFor 600 eval "[ \$(readingsReceived '$log') -ge $((atReturn + readingsAfterReturn)) ]"
+  exec 3>&-
   kill -INT "$simPid"
   reap "$simPid"
   simStatus=$status
-  sleep 0.5
+  # The window has seen the end of the line before it is ended itself.
+  waitFor 300 eval "[ \$(grep -c '<SerialMsg/portErrorSlot> link lost' '$log') -ge 2 ]"
   kill -TERM "$appPid"
   reap "$appPid"
   appStatus=$status
@@ -122,7 +143,6 @@ for trial in $(seq "$trials"); do
   [ "$(wc -l <"$work/sim.out")" = 2 ] || problems+=("the simulator did not return")
 
   # The window's own lines: the loss, the retries, the reopening of the same path.
-  log=$work/window.log
   opens=$(grep -c 'serial open success' "$log")
   losses=$(grep -c '<SerialMsg/portErrorSlot> link lost' "$log")
   retriesFailed=$(grep -c "<LinkPanel/reconnect> retry failed: $work/sensor\$" "$log")
@@ -137,9 +157,7 @@ for trial in $(seq "$trials"); do
     problems+=("the log tells of lost lines")
   fi
 
-  # What the window read from the line: every arrival is logged in hexadecimal.
-  received=$(sed -n 's/.* temp = \([0-9A-F]*\)$/\1/p' "$log" | tr -d '\n' | wc -c)
-  received=$((received / 2 / 5))
+  received=$(readingsReceived "$log")
 
   # Every line a reading with its time; the readings run on one by one except where the line
   # was lost.
@@ -190,8 +208,8 @@ for trial in $(seq "$trials"); do
   missingTotal=$((missingTotal + missing))
   atEndTotal=$((atEndTotal + atEnd))
   gap=$(sed -n 's/.*reconnected: .* after \([0-9.]*\) s.*/\1/p' "$log")
-  line=$(printf 'trial %2d: vanish %4d ms, gap %s s, %d failed retries, sent %d, received %d, saved %d in %d files, not received %d at the loss + %d at the end' \
-    "$trial" "$vanishAfterMs" "${gap:-?}" "$retriesFailed" "$sent" "$received" "$saved" \
+  line=$(printf 'trial %2d: vanish after %4d readings, gap %s s, %d failed retries, sent %d, received %d, saved %d in %d files, not received %d at the loss + %d at the end' \
+    "$trial" "$vanishAfter" "${gap:-?}" "$retriesFailed" "$sent" "$received" "$saved" \
     "${#files[@]}" "$missing" "$atEnd")
   if [ "${#problems[@]}" = 0 ]; then
     echo "$line: ok"

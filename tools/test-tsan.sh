@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-tsan}
 root=$PWD
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLX40K_TSAN=ON -DLX40K_BUILD_BENCH=OFF >/dev/null
+cmake --preset tsan -B "$build" >/dev/null
 cmake --build "$build" -j4
 logs=$(realpath "$build")/tsan-logs
 rm -rf "$logs" && mkdir -p "$logs"

@@ -1,6 +1,7 @@
 // Acknowledgement decoding against arbitrary codes and payloads: never a crash, words always in
 // their ranges, and only exact upper-case codes recognised.
-#include "acknowledgements.h"
+#include "device/acknowledgements.h"
+#include "protocol/protocol.h"
 
 #include <QString>
 
@@ -21,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     acknowledgements::versionText(payload);
     acknowledgements::serialNumberText(first);
 
-    if (const acknowledgements::Acknowledgement *ack = acknowledgements::find(code, payload)) {
-        if (code != QLatin1String(ack->code))
+    const int number = protocol::codeFromText(code);
+    if (number >= 0 && protocol::codeText(number) != code)
+        std::abort();
+    if (const acknowledgements::Acknowledgement *ack = acknowledgements::find(number, payload)) {
+        if (code != protocol::codeText(ack->code))
             std::abort();
         if (ack->state && payload != QLatin1String(ack->state))
             std::abort();

@@ -1,6 +1,7 @@
 // Command text to bytes: arbitrary text never crashes, and well-formed text always leaves with a
-// checksum that the sensor accepts.
-#include "framecodec.h"
+// checksum that the sensor accepts, the same whether the checksum is added to the text or to its
+// bytes.
+#include "serial/framecodec.h"
 
 #include <QString>
 
@@ -11,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     const QString withChecksum = framecodec::addCheckSum(text);
     const QByteArray bytes = framecodec::hexToBytes(withChecksum);
+    const QByteArray frame = framecodec::withCheckSum(framecodec::hexToBytes(text));
+    if (quint8(frame.back()) != framecodec::checksum(frame.constData() + 1, frame.size() - 2))
+        std::abort();
     const QString spaced = framecodec::spacedHex(bytes);
     if (spaced.size() != bytes.size() * 3)
         std::abort();
@@ -25,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (bytes.size() != compact.size() / 2 + 1)
             std::abort();
         if (quint8(bytes.back()) != framecodec::checksum(bytes.constData() + 1, bytes.size() - 2))
+            std::abort();
+        if (frame != bytes)
             std::abort();
     }
     return 0;

@@ -1,7 +1,8 @@
 // The receiver against arbitrary bytes, cut into arbitrary arrivals.
 // Input: byte 0 picks the arrival size, the rest is the line.
-#include "framecodec.h"
-#include "framereceiver.h"
+#include "protocol/protocol.h"
+#include "serial/framecodec.h"
+#include "serial/framereceiver.h"
 
 #include <QStringList>
 
@@ -14,7 +15,10 @@ struct Recorder
 {
     QStringList events;
     void reading(int distance) { events << QStringLiteral("R%1").arg(distance); }
-    void acknowledgement(const QString &code, const QString &data) { events << code + ":" + data; }
+    void acknowledgement(int code, const QString &data)
+    {
+        events << protocol::codeText(code) + ":" + data;
+    }
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
 
@@ -60,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What stays waits for a frame: it starts with a header and is shorter than the longest
     // frame, so a lookalike header never holds back what follows it for long.
     int longestFrameChars = framereceiver::dataFrameChars;
-    for (const auto &answer : framereceiver::answerLengths)
-        longestFrameChars =
-            std::max(longestFrameChars, framereceiver::answerFrameChars + 2 * answer.maxBytes);
+    for (const protocol::Exchange &exchange : protocol::exchanges)
+        longestFrameChars = std::max(longestFrameChars,
+                                     framereceiver::answerFrameChars + 2 * exchange.answerMaxBytes);
     if (!buffer.isEmpty() && (!(buffer.startsWith("5A") || buffer.startsWith("5C")) ||
                               buffer.size() >= longestFrameChars))
         std::abort();

@@ -2,9 +2,9 @@
 // under the logging rules of its environment: opens the link, takes a burst of readings (one
 // with a wrong checksum), sends a command and takes its answer, then ends. What it logs is the
 // output. Exit code 0, or 3 when the link did not open or the answer did not come.
-#include "framecodec.h"
-#include "pty.h"
-#include "serialmsg.h"
+#include "serial/framecodec.h"
+#include "serial/serialmsg.h"
+#include "sim/pty.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -10,13 +10,13 @@
 // Exit code: the event loop's; 3 when the link did not open or the serial worker was not found,
 // 4 when the serial port was still held after the window had gone, 5 when no stalled file system
 // can be mounted here.
-#include "framecodec.h"
-#include "pty.h"
-#include "quitonsignal.h"
-#include "serialmsg.h"
-#include "serialworkercatcher.h"
+#include "program/quitonsignal.h"
+#include "serial/framecodec.h"
+#include "serial/serialmsg.h"
+#include "sim/pty.h"
 #include "stalledmount.h"
-#include "widget.h"
+#include "window/widget.h"
+#include "workercatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     int code = 0;
     std::atomic<qint64> delivered{0};
     {
-        SerialWorkerCatcher catcher;
+        WorkerCatcher catcher;
         app.installEventFilter(&catcher);
         Widget window;
         app.removeEventFilter(&catcher);

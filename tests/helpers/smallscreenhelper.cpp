@@ -4,10 +4,10 @@
 //   LX40K_SCREEN_PIXELS  the screen's size in pixels, e.g. 1366x768
 //   LX40K_LANGUAGE       zh or en
 // Exit code 0 when every check passed.
-#include "appsettings.h"
-#include "screenfit.h"
-#include "translations.h"
-#include "widget.h"
+#include "program/appsettings.h"
+#include "window/screenfit.h"
+#include "window/translations.h"
+#include "window/widget.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -55,8 +55,8 @@ private slots:
     {
         QVERIFY(workDir.isValid());
         QVERIFY(QDir::setCurrent(workDir.path()));
-        QSettings(QString::fromLatin1(appsettings::fileName), QSettings::IniFormat)
-            .setValue(QString::fromLatin1(appsettings::manualFileSavePathKey), manualFile());
+        QSettings(QString::fromLatin1(AppSettings::fileName), QSettings::IniFormat)
+            .setValue(QString::fromLatin1(AppSettings::manualFileSavePathKey), manualFile());
         QVERIFY(translations::installTranslations(*qApp, qEnvironmentVariable("LX40K_LANGUAGE")));
         // As the program opens it.
         window = std::make_unique<Widget>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicepanel.h"
+#include "device/devicepanel.h"
 
 #include <QMap>
 #include <QString>

@@ -17,7 +17,6 @@ struct Row
     const char *control;      // the button's object name
     const char *text;         // the command text handed to the serial worker
     const char *frame;        // the bytes on the line, checksum included, as upper-case hex
-    int ackCode;              // the code of the sensor's answer
     bool warnsWhenLinkClosed; // a click with the link closed shows "设备未连接"
 };
 

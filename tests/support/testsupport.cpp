@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "savenaming.h"
+#include "recording/savenaming.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,20 +57,6 @@ QVector<int> savedReadings(const QString &folder)
         }
     }
     return readings;
-}
-
-bool saveClockTicks(const QString &folder)
-{
-    QTest::qWait(100);
-    const QStringList before = savenaming::autoSaveSeries(folder);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 2000) {
-        QTest::qWait(20);
-        if (savenaming::autoSaveSeries(folder) != before)
-            return true;
-    }
-    return false;
 }
 
 QByteArray readingsDifference(const QVector<int> &actual, const QVector<int> &expected)

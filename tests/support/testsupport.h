@@ -28,8 +28,9 @@ public:
     explicit MessageBoxCatcher(QObject *parent = nullptr);
 
     QList<Box> boxes;
-    // Waits until count boxes have been seen or timeoutMs has passed.
-    bool waitForBoxes(int count, int timeoutMs = 3000);
+    // Waits until count boxes have been seen or timeoutMs has passed (long enough for a loaded
+    // machine: the wait ends with the box).
+    bool waitForBoxes(int count, int timeoutMs = 30000);
     void clear() { boxes.clear(); }
     // Runs while a box is still open, before it is answered: to look at the window as the
     // operator sees it next to the box.
@@ -53,10 +54,3 @@ QByteArray readingsDifference(const QVector<int> &actual, const QVector<int> &ex
 // The readings of AutoSave0.txt, AutoSave1.txt, ... in folder, in order; a malformed line reads
 // as -1.
 QVector<int> savedReadings(const QString &folder);
-
-// Whether the timed save's clock runs, as the files in folder show it: each tick writes, also
-// when there are no lines, and begins the next file of the series once the seconds for a file
-// are up. So the first tick after the box is ticked makes AutoSave0.txt, and with one second to
-// a file every tick makes a file. Writes already asked for land first; then a file that was not
-// there is waited for, two ticks' time at most.
-bool saveClockTicks(const QString &folder);

@@ -1,0 +1,114 @@
+#include "program/appsettings.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSettings>
+
+#include <optional>
+
+namespace {
+Q_LOGGING_CATEGORY(lcSettings, "lx40k.app")
+
+// The file opened for one access, or nothing when it is refused.
+std::optional<QSettings> openSettings()
+{
+    const QFileInfo file(QString::fromLatin1(AppSettings::fileName));
+    // exists() and isFile() follow a symbolic link; one that leads nowhere is a missing file.
+    if (!file.exists() || file.isFile())
+        return std::optional<QSettings>(std::in_place, file.filePath(), QSettings::IniFormat);
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        qCWarning(lcSettings).noquote()
+            << file.absoluteFilePath()
+            << "is not a regular file: the settings are neither read nor written, the defaults "
+               "are used";
+    }
+    return std::nullopt;
+}
+
+// The stored value of key; a missing key is written with fallback and gives it.
+QVariant storedValue(const char *key, const QVariant &fallback)
+{
+    std::optional<QSettings> settings = openSettings();
+    if (!settings)
+        return fallback;
+    const QString name = QString::fromLatin1(key);
+    if (settings->contains(name))
+        return settings->value(name);
+    settings->setValue(name, fallback);
+    return fallback;
+}
+} // namespace
+
+QString AppSettings::baudRateIndex()
+{
+    return readText(baudRateKey, QStringLiteral("0"));
+}
+
+void AppSettings::setBaudRateIndex(int index)
+{
+    store(baudRateKey, QString::number(index));
+}
+
+QString AppSettings::autoSaveDir()
+{
+    return readText(autoSaveDirKey, QString());
+}
+
+void AppSettings::setAutoSaveDir(const QString &folder)
+{
+    store(autoSaveDirKey, folder);
+}
+
+QString AppSettings::manualFileSavePath()
+{
+    return readText(manualFileSavePathKey, QString());
+}
+
+void AppSettings::setManualFileSavePath(const QString &path)
+{
+    store(manualFileSavePathKey, path);
+}
+
+QString AppSettings::language()
+{
+    return readText(languageKey, QStringLiteral("zh"));
+}
+
+bool AppSettings::autoReconnect()
+{
+    return readFlag(autoReconnectKey, false);
+}
+
+void AppSettings::setAutoReconnect(bool on)
+{
+    store(autoReconnectKey, on);
+}
+
+QString AppSettings::readText(const char *key, const QString &fallback)
+{
+    return storedValue(key, fallback).toString();
+}
+
+bool AppSettings::readFlag(const char *key, bool fallback)
+{
+    // QVariant::toBool would take any text but "", "0" and "false" for true.
+    const QVariant value = storedValue(key, fallback);
+    if (value.userType() == QMetaType::Bool)
+        return value.toBool();
+    if (value.userType() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == QLatin1String("true"))
+            return true;
+        if (text == QLatin1String("false"))
+            return false;
+    }
+    return fallback;
+}
+
+void AppSettings::store(const char *key, const QVariant &value)
+{
+    if (std::optional<QSettings> settings = openSettings())
+        settings->setValue(QString::fromLatin1(key), value);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The settings file in the working directory, its keys, and the one place that reads and writes
+// it: an accessor per key, each part reading and storing its own. Each access opens the file anew
+// (QSettings on fileName in INI format); a change reaches the disk before the call returns.
+//
+// A read gives the value stored under its key, or the key's default. A key missing from the file
+// is written with its default, so that the file lists every key; a value that is there is never
+// rewritten, even when the caller cannot use it.
+//
+// A file that exists and is not a regular file (a FIFO, a folder, a device; a symbolic link to a
+// regular file is fine) is neither read nor written: a read of a FIFO would hold the program
+// for ever. Every read then gives its default, and the program says so once.
+class AppSettings
+{
+public:
+    static constexpr char fileName[] = "setting.ini";
+    static constexpr char baudRateKey[] = "globalSetting/baudRate";
+    static constexpr char autoSaveDirKey[] = "globalSetting/autoSaveDir";
+    static constexpr char manualFileSavePathKey[] = "globalSetting/manualFileSavePath";
+    static constexpr char languageKey[] = "globalSetting/language";
+    static constexpr char autoReconnectKey[] = "globalSetting/autoReconnect";
+
+    // The index of the connection panel's baud rate, as stored; the panel judges the text.
+    // Default "0".
+    static QString baudRateIndex();
+    static void setBaudRateIndex(int index);
+    // The timed save's folder; default none.
+    static QString autoSaveDir();
+    static void setAutoSaveDir(const QString &folder);
+    // The manual save's file; default none.
+    static QString manualFileSavePath();
+    static void setManualFileSavePath(const QString &path);
+    // "zh" or "en" as stored, judged by the caller; default "zh". Read once at start, before the
+    // window is built.
+    static QString language();
+    // 自动重连: exactly "true" or "false", as a stored bool is written; any other value gives the
+    // default, false.
+    static bool autoReconnect();
+    static void setAutoReconnect(bool on);
+
+private:
+    static QString readText(const char *key, const QString &fallback);
+    static bool readFlag(const char *key, bool fallback);
+    static void store(const char *key, const QVariant &value);
+};

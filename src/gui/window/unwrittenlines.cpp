@@ -1,0 +1,47 @@
+#include "window/unwrittenlines.h"
+
+#include "recording/historyfile.h"
+#include "window/operatornotices.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+qint64 lineCount(const QVector<LineBacklog::Batch> &lines)
+{
+    qint64 count = 0;
+    for (const LineBacklog::Batch &batch : lines)
+        count += batch.readings.size();
+    return count;
+}
+} // namespace
+
+qint64 UnwrittenLines::settle(OperatorNotices &notices, QWidget *parent,
+                              QVector<LineBacklog::Batch> lines)
+{
+    QString folder;
+    while (!lines.isEmpty()) {
+        const qint64 count = lineCount(lines);
+        QMessageBox question(
+            QMessageBox::Warning, tr("警告"),
+            tr("自动保存有 %n 行数据未能写入文件。请选择其他文件夹保存，或者丢弃。", nullptr,
+               int(qMin<qint64>(count, INT_MAX))),
+            QMessageBox::NoButton, parent);
+        QPushButton *saveButton = question.addButton(tr("另存到文件夹…"), QMessageBox::AcceptRole);
+        QPushButton *discardButton = question.addButton(tr("丢弃"), QMessageBox::DestructiveRole);
+        question.setDefaultButton(saveButton);
+        question.setEscapeButton(saveButton);
+        if (notices.askAtExit(question) == discardButton)
+            return count;
+        folder = QFileDialog::getExistingDirectory(parent, tr("请选择保存文件夹路径."), folder,
+                                                   QFileDialog::ShowDirsOnly);
+        if (folder.isEmpty())
+            continue;
+        lines = appendIntoFolder(folder, lines);
+        if (!lines.isEmpty())
+            notices.tellAtExit(
+                {QMessageBox::Warning, parent, tr("提示"), tr("文件保存失败，请检查路径")});
+    }
+    return 0;
+}
