@@ -81,23 +81,34 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
-        QTest::newRow("missing value") << QStringList{"--baud"} << "Missing value after '--baud'.";
+        QTest::addColumn<bool>("withoutDisplay");
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << "Unknown option 'bogus'." << false;
+        QTest::newRow("missing value")
+            << QStringList{"--baud"} << "Missing value after '--baud'." << false;
         QTest::newRow("bad rate") << QStringList{"--port", "ttyS0", "--baud", "14400"}
-                                  << "--baud takes one of";
+                                  << "--baud takes one of" << false;
         QTest::newRow("connect without port")
-            << QStringList{"--connect"} << "--connect needs --port";
+            << QStringList{"--connect"} << "--connect needs --port" << false;
         QTest::newRow("folder missing")
-            << QStringList{"--autosave", "nowhere"} << "--autosave: no folder 'nowhere'.";
-        QTest::newRow("positional argument") << QStringList{"COM3"} << "Unexpected argument";
+            << QStringList{"--autosave", "nowhere"} << "--autosave: no folder 'nowhere'." << false;
+        QTest::newRow("positional argument")
+            << QStringList{"COM3"} << "Unexpected argument" << false;
+        // A line PC or a script's shell: refused before the window system is asked for a screen.
+        QTest::newRow("no display: unknown option")
+            << QStringList{"--bogus"} << "Unknown option 'bogus'." << true;
+        QTest::newRow("no display: bad rate after Qt's options")
+            << QStringList{"-style", "fusion", "-reverse", "--baud", "14400"}
+            << "--baud takes one of" << true;
     }
     // The window's construction writes setting.ini; none written means no window was built.
     void badArgumentsEndBeforeTheWindow()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
+        QFETCH(bool, withoutDisplay);
         QProcess program;
-        runProgram(program, arguments);
+        runProgram(program, arguments, withoutDisplay);
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 2);
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
@@ -109,19 +120,27 @@ private slots:
 
     void helpAndVersion_data()
     {
-        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("help") << "--help"
-                              << "--port <name>.*--baud <rate>.*--connect.*--autosave";
-        QTest::newRow("version") << "--version"
-                                 << "^lx40k-d \\d+\\.\\d+\\.\\d+\\n$";
+        QTest::addColumn<bool>("withoutDisplay");
+        const QString help = QStringLiteral("--port <name>.*--baud <rate>.*--connect.*--autosave");
+        const QString version = QStringLiteral("^lx40k-d \\d+\\.\\d+\\.\\d+\\n$");
+        QTest::newRow("help") << QStringList{"--help"} << help << false;
+        QTest::newRow("version") << QStringList{"--version"} << version << false;
+        QTest::newRow("no display: help") << QStringList{"--help"} << help << true;
+        QTest::newRow("no display: version") << QStringList{"--version"} << version << true;
+        // Qt's own options are let through, and stay out of the help.
+        QTest::newRow("no display: help after Qt's options")
+            << QStringList{"-platform", "xcb", "--style=fusion", "--help"}
+            << "--lang <language>[^\\n]*\\n$" << true;
     }
     void helpAndVersion()
     {
-        QFETCH(QString, argument);
+        QFETCH(QStringList, arguments);
         QFETCH(QString, pattern);
+        QFETCH(bool, withoutDisplay);
         QProcess program;
-        runProgram(program, {argument});
+        runProgram(program, arguments, withoutDisplay);
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
@@ -299,8 +318,15 @@ private slots:
     }
 
 private:
-    void runProgram(QProcess &program, const QStringList &arguments)
+    // withoutDisplay: as on a line PC with no desktop, or in a script's shell over ssh.
+    void runProgram(QProcess &program, const QStringList &arguments, bool withoutDisplay = false)
     {
+        if (withoutDisplay) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                environment.remove(QString::fromLatin1(name));
+            program.setProcessEnvironment(environment);
+        }
         program.start(qEnvironmentVariable("LX40K_APP"), arguments);
         QVERIFY(program.waitForStarted());
         QVERIFY(program.waitForFinished(10000));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder, unpacks it into a scratch root and
-# runs the installed simulator's --help. Usage: tools/package-check.sh [build-dir]
+# runs the installed programs' --help (lx40k-d's, and a refused option, with no display). Usage: tools/package-check.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -17,3 +17,19 @@ for f in usr/bin/lx40k-d usr/bin/lx40k-sim usr/share/applications/lx40k-d.deskto
 done
 "$root/usr/bin/lx40k-sim" --help >/dev/null
 echo "installed lx40k-sim --help: ok"
+
+# The window's options are answered before the window system starts: no display needed.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+help=$("${nodisplay[@]}" "$root/usr/bin/lx40k-d" --help) || {
+  echo "installed lx40k-d --help with no display: status $?" >&2; exit 1; }
+grep -q -- '--autosave' <<<"$help" || { echo "installed lx40k-d --help: no options listed" >&2; exit 1; }
+echo "installed lx40k-d --help, no display: ok"
+status=0
+"${nodisplay[@]}" "$root/usr/bin/lx40k-d" --bogus >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || { echo "installed lx40k-d --bogus with no display: status $status, not 2" >&2; exit 1; }
+echo "installed lx40k-d --bogus, no display: status 2"
+for f in usr/bin/lx40k-d usr/bin/lx40k-sim; do
+  # Stripped: no symbol table left (readelf comes with the compiler's binutils).
+  ! readelf -S "$root/$f" | grep -q '\.symtab' || { echo "not stripped in the package: /$f" >&2; exit 1; }
+  echo "/$f: stripped, $(stat -c %s "$root/$f") bytes"
+done

@@ -11,6 +11,21 @@
 
 int main(int argc, char *argv[])
 {
+    // Decided before the window system starts: help, version and a refused command line need no
+    // display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = commandline::parse(arguments);
+    if (commandLine.action == CommandLine::Refuse) {
+        std::fprintf(stderr, "lx40k-d: %s\nTry 'lx40k-d --help'.\n", qPrintable(commandLine.text));
+        return commandLine.exitCode();
+    }
+    if (commandLine.action != CommandLine::Start) {
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return commandLine.exitCode();
+    }
+
     // These take effect only when set before the application object exists. A screen's factor
     // is rounded to the nearest whole one, a half down: at 100 dpi the window stays as drawn at
     // 96, and at 150 % it is not made too large for a 1920 by 1080 laptop screen (Qt's usual
@@ -20,17 +35,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
     QApplication app(argc, argv);
-
-    // Parsed once the application has taken out Qt's own options (-style, -platform, ...).
-    const CommandLine commandLine = commandline::parse(QCoreApplication::arguments());
-    if (commandLine.action == CommandLine::Refuse) {
-        std::fprintf(stderr, "lx40k-d: %s\nTry 'lx40k-d --help'.\n", qPrintable(commandLine.text));
-        return commandLine.exitCode();
-    }
-    if (commandLine.action != CommandLine::Start) {
-        std::fputs(qPrintable(commandLine.text), stdout);
-        return commandLine.exitCode();
-    }
 
     quitOnTerminationSignals(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/lx40k-d.svg")));

@@ -1,6 +1,7 @@
 #include "program/commandline.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,6 +21,48 @@ QString rateList()
     for (int rate : baudRates())
         texts << QString::number(rate);
     return texts.join(QStringLiteral(", "));
+}
+
+// Qt's own options (the application object's, the X11 plugin's), taken here as the window's
+// application object takes them: the options are decided before it exists. Accepted with one
+// dash or two, as Qt does, and left out of the help.
+const QStringList qtOptionsWithValue = {
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("title"),
+    QStringLiteral("qwindowicon"),     QStringLiteral("icon"),
+    QStringLiteral("session"),         QStringLiteral("qmljsdebugger"),
+    QStringLiteral("style"),           QStringLiteral("stylesheet"),
+    QStringLiteral("display"),         QStringLiteral("name"),
+    QStringLiteral("visual")};
+const QStringList qtFlagOptions = {QStringLiteral("reverse"), QStringLiteral("testability"),
+                                   QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb")};
+
+QList<QCommandLineOption> qtOwnOptions()
+{
+    QList<QCommandLineOption> options;
+    for (const QString &name : qtOptionsWithValue)
+        options << QCommandLineOption(name, QString(), QStringLiteral("value"));
+    for (const QString &name : qtFlagOptions)
+        options << QCommandLineOption(name, QString());
+    for (QCommandLineOption &option : options)
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return options;
+}
+
+// Qt's help text names the program from the application object. When the options are decided
+// no window's one exists yet; a plain one stands in, and the program ends after the help.
+QString helpTextOf(const QCommandLineParser &parser, const QString &program)
+{
+    if (QCoreApplication::instance())
+        return parser.helpText();
+    QByteArray programName = program.toLocal8Bit();
+    int argc = 1;
+    char *argv[] = {programName.data(), nullptr};
+    const QCoreApplication standIn(argc, argv);
+    return parser.helpText();
 }
 
 CommandLine refuse(const QString &text)
@@ -66,11 +109,12 @@ CommandLine parse(const QStringList &arguments)
         QStringLiteral("Language of the window: zh (Chinese) or en (English)."),
         QStringLiteral("language"));
     parser.addOptions({portOption, baudOption, connectOption, autosaveOption, langOption});
+    parser.addOptions(qtOwnOptions());
 
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
     if (parser.isSet(helpOption))
-        return {CommandLine::ShowHelp, {}, parser.helpText()};
+        return {CommandLine::ShowHelp, {}, helpTextOf(parser, arguments.value(0))};
     if (parser.isSet(versionOption))
         return {CommandLine::ShowVersion,
                 {},

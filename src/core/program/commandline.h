@@ -40,8 +40,10 @@ namespace commandline {
 // The rates of the connection panel's baud rate box, the only ones --baud takes.
 const QList<int> &baudRates();
 
-// arguments as QCoreApplication::arguments() gives them: the program first, Qt's own options
-// taken out already. Folders given to --autosave are looked up in the file system.
+// arguments as main() gets them, the program first; Qt's own options (-platform, -style, ...)
+// are let through for the application object. Needs no application object, so help, version and
+// a refused command line are answered with no display. Folders given to --autosave are looked
+// up in the file system.
 CommandLine parse(const QStringList &arguments);
 
 } // namespace commandline
