@@ -1,5 +1,13 @@
 #include "recording/linebacklog.h"
 
+qint64 LineBacklog::lineCount(const QVector<Batch> &batches)
+{
+    qint64 count = 0;
+    for (const Batch &batch : batches)
+        count += batch.readings.size();
+    return count;
+}
+
 int LineBacklog::hold(const QString &path, const ReadingBatch &newReadings)
 {
     if (newReadings.isEmpty())

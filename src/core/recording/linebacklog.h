@@ -21,6 +21,9 @@ public:
 
     explicit LineBacklog(int limit) : maxLines(limit) {}
 
+    // The lines of these batches, all files together.
+    static qint64 lineCount(const QVector<Batch> &batches);
+
     // Appends the lines to those waiting for the same file (a file not yet waiting comes last);
     // returns how many of the oldest lines had to go for them.
     int hold(const QString &path, const ReadingBatch &newReadings);

@@ -7,22 +7,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
-qint64 lineCount(const QVector<LineBacklog::Batch> &lines)
-{
-    qint64 count = 0;
-    for (const LineBacklog::Batch &batch : lines)
-        count += batch.readings.size();
-    return count;
-}
-} // namespace
-
 qint64 UnwrittenLines::settle(OperatorNotices &notices, QWidget *parent,
                               QVector<LineBacklog::Batch> lines)
 {
     QString folder;
     while (!lines.isEmpty()) {
-        const qint64 count = lineCount(lines);
+        const qint64 count = LineBacklog::lineCount(lines);
         QMessageBox question(
             QMessageBox::Warning, tr("警告"),
             tr("自动保存有 %n 行数据未能写入文件。请选择其他文件夹保存，或者丢弃。", nullptr,

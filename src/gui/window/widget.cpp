@@ -102,11 +102,9 @@ Widget::~Widget()
 {
     shutdown();
     if (!unwrittenLines.isEmpty()) {
-        qint64 lost = 0;
-        for (const LineBacklog::Batch &batch : qAsConst(unwrittenLines))
-            lost += batch.readings.size();
         qCWarning(lcRecording).noquote()
-            << "<Widget/shutdown> lines of the timed save lost at exit:" << lost;
+            << "<Widget/shutdown> lines of the timed save lost at exit:"
+            << LineBacklog::lineCount(unwrittenLines);
     }
     delete ui;
 }
