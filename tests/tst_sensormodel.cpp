@@ -56,6 +56,7 @@ private slots:
     void commands_data();
     void commands();
     void literalFrames();
+    void refusingSets();
     void framesCutFromNoisyInput();
     void unansweredFrames_data();
     void unansweredFrames();
@@ -149,6 +150,24 @@ void TestSensorModel::literalFrames()
     // As it appears on the line, checksum included (tst_protocol has every command and answer).
     SensorModel model;
     QCOMPARE(model.nextDataFrame(), QByteArray::fromHex("5CE8030014"));
+}
+
+void TestSensorModel::refusingSets()
+{
+    // Every command that sets something is answered with 0xFF bytes and changes nothing; reads
+    // are answered as ever.
+    SensorModel model;
+    model.setRefusingSets(true);
+    for (const protocol::Exchange &exchange : protocol::exchanges) {
+        const QByteArray frame = framecodec::commandFrame(
+            exchange.command, QByteArray(exchange.commandBytes, char(exchange.command)));
+        const QByteArray answer = model.receive(frame);
+        QCOMPARE(answer.at(1), char(exchange.answer));
+        const QByteArray payload = answer.mid(3, quint8(answer.at(2)));
+        QCOMPARE(payload == QByteArray(exchange.answerMinBytes, '\xFF'),
+                 exchange.sends == protocol::Sends::Value);
+    }
+    QCOMPARE(stateText(model), defaultState);
 }
 
 void TestSensorModel::framesCutFromNoisyInput()

@@ -201,6 +201,12 @@ QByteArray SensorModel::answer(const QByteArray &frame)
         (exchange->sends == protocol::Sends::Value && payload.size() < exchange->commandBytes))
         return {};
 
+    if (refusingSets && exchange->sends == protocol::Sends::Value) {
+        ++answered;
+        return framecodec::commandFrame(exchange->answer,
+                                        QByteArray(exchange->answerMinBytes, '\xFF'));
+    }
+
     QByteArray reply;
     if (const CommandEntry *entry = findCommand(exchange->command)) {
         OutputState &out = outputs[entry->output];

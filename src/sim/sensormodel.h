@@ -69,6 +69,9 @@ public:
     void setFrameLimit(qint64 frames);
     // Every nth data frame carries a wrong checksum; 0 turns this off.
     void setBadChecksumEvery(int n) { badChecksumEvery = n; }
+    // Every command that sets something is refused: nothing changes, and the answer carries
+    // 0xFF bytes instead of the value or state asked for.
+    void setRefusingSets(bool on) { refusingSets = on; }
 
     // Device state.
     bool isStreaming() const { return streaming; }
@@ -96,6 +99,7 @@ private:
     qint64 limitBase = 0;
     qint64 built = 0;
     int badChecksumEvery = 0;
+    bool refusingSets = false;
 
     bool streaming = true;
     quint16 dividerValue = 999;

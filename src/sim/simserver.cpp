@@ -32,6 +32,7 @@ SimServer::SimServer(const SimOptions &options, QObject *parent) : QObject(paren
     sensor.setSerialNumber(opts.serialNumber);
     sensor.setVersion(opts.versionMajor, opts.versionMinor);
     sensor.setBadChecksumEvery(opts.badChecksumEvery);
+    sensor.setRefusingSets(opts.refuseSets);
     sensor.setFrameLimit(opts.frameLimit);
     noiseState = opts.seed ? opts.seed : 1;
 

@@ -37,6 +37,7 @@ struct SimOptions
     int noiseBytes = 3;
     int answerDelayMs = 0;
     int dropAnswersEvery = 0; // every nth answer is not sent (1: none is)
+    bool refuseSets = false;  // every set command is answered with 0xFF bytes and not applied
     int vanishAfterMs = -1;   // close the line this long after start()
     int returnAfterMs = -1;   // and serve again on a fresh line this long after vanishing
 

@@ -135,6 +135,9 @@ int main(int argc, char *argv[])
         "the stream started marks once it reads: what the full line skipped before is not its "
         "loss."));
     parser.addOption(QCommandLineOption(
+        "refuse-sets", "Fault: refuse every command that sets something: nothing changes, and "
+                       "the answer carries 0xFF bytes instead of what was asked for."));
+    parser.addOption(QCommandLineOption(
         "vanish-on-input",
         "Fault: a line on standard input closes the line (and removes --link) at once, as "
         "--vanish-after does after a time: for a script that waits for what the reader got."));
@@ -184,6 +187,7 @@ int main(int argc, char *argv[])
     options.noiseBytes = int(intValue(parser, "noise-bytes", 0));
     options.answerDelayMs = int(intValue(parser, "answer-delay", 0));
     options.dropAnswersEvery = int(intValue(parser, "drop-answers-every", 0));
+    options.refuseSets = parser.isSet("refuse-sets");
     if (parser.isSet("vanish-after"))
         options.vanishAfterMs = int(intValue(parser, "vanish-after", 0));
     if (parser.isSet("return-after"))

@@ -38,6 +38,8 @@ const Command *find(const QString &control);
 
 constexpr int dividerMin = 199;
 constexpr int dividerMax = 49999;
+// The largest distance-window value accepted, in centimetres; the form's hints say the same.
+constexpr int windowLimit = 20500;
 
 // What the operator has entered, read at the click.
 struct Input

@@ -38,6 +38,10 @@ int parityCode(const QString &text);
 // (not a number, negative, past the end) gives the first entry.
 int storedBaudIndex(const QVariant &stored, int itemCount);
 
+// The environment variable that adds serial ports the system does not list (pseudo-terminals,
+// socat or ser2net links, the simulator) to every scan.
+constexpr char extraPortsVariable[] = "LX40K_EXTRA_PORTS";
+
 // Names listed in the extra-ports variable, in order, empty entries dropped. The separator is
 // the one of PATH: ';' on Windows (drive letters), ':' elsewhere.
 QStringList extraPortNames(const QString &value, QChar separator = QDir::listSeparator());

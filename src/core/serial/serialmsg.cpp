@@ -233,8 +233,10 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
     // Settings on a closed port are only stored and always succeed; on the open port each one
     // reaches the device and says whether it took.
     bool opened = serialDevice->open(QIODevice::ReadWrite);
+    lastOpenError = opened ? QString() : serialDevice->errorString();
     if (opened) {
         const QString refused = refusedLineSetting(baud, DataBits, Parity, StopBits);
+        lastOpenError = refused.isEmpty() ? QString() : QStringLiteral("refused ") + refused;
         if (!refused.isEmpty()) {
             qCDebug(lcSerial).noquote()
                 << QStringLiteral("<SerialMsg::connect_serial_slot> line setting refused: ") +

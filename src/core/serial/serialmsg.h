@@ -42,6 +42,9 @@ public:
     QString addCheckSum(QString text);
     QByteArray hexToBytes(QString text);
     bool msgCheck(QString frame);
+    // Why the last open request failed, as the system or the port library says; empty after one
+    // that succeeded. Read on the worker's thread, or after the open's answer arrived.
+    QString openError() const { return lastOpenError; }
 
 signals:
     void sendLinkRes_signal(QString str, bool flag);
@@ -87,6 +90,7 @@ private:
     void endFlow();
 
     QSerialPort *serialDevice;
+    QString lastOpenError;
     QByteArray rxBuffer;
     // Answer codes of the commands written and not answered yet, oldest first.
     QVector<int> awaitedAnswers;

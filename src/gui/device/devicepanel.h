@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/devicecommands.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,12 +15,6 @@ class QWidget;
 namespace acknowledgements {
 struct Acknowledgement;
 }
-
-namespace devicecommands {
-struct Command;
-struct Input;
-enum class Output;
-} // namespace devicecommands
 
 // The controls of one switching output (4-20mA, PNP or NPN) that the device part works with,
 // named after their object names on the form ("Postive" as the form spells it).
@@ -84,8 +80,7 @@ private:
     static void showWindow(const OutputControls &output, const QString &data);
     static void enableWindowControls(const OutputControls &output, bool on);
 
-    // The largest distance-window value accepted, in centimetres; the form's hints say the same.
-    static constexpr int zoomLimit = 20500;
+    static constexpr int zoomLimit = devicecommands::windowLimit;
 
     const Controls controls;
     bool linkOpen = false;

@@ -12,10 +12,6 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcPanel, "lx40k.panel")
-
-// Serial ports the system does not list (pseudo-terminals, socat or ser2net links, the
-// simulator), appended to every scan.
-constexpr char extraPortsVariable[] = "LX40K_EXTRA_PORTS";
 } // namespace
 
 LinkPanel::LinkPanel(const Controls &controls, QObject *parent)
@@ -44,7 +40,8 @@ void LinkPanel::scanPorts()
         qCDebug(lcPanel) << "<Widget/on_portScanBtn_clicked> serialPortName:" << port.portName();
     }
     const QStringList extraPorts =
-        linkparameters::extraPortNames(qEnvironmentVariable(extraPortsVariable)) + namedPorts;
+        linkparameters::extraPortNames(qEnvironmentVariable(linkparameters::extraPortsVariable)) +
+        namedPorts;
     for (const QString &name : extraPorts)
         qCDebug(lcPanel) << "<Widget/on_portScanBtn_clicked> serialPortName:" << name;
 

@@ -1,24 +1,15 @@
 #include "window/translations.h"
 
 #include "program/appsettings.h"
+#include "program/englishcatalogue.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QTranslator>
 
-// A static library's resources are registered only when asked for by name, from outside any
-// namespace.
-static void registerCatalogues()
-{
-    Q_INIT_RESOURCE(translations);
-}
-
 namespace {
 Q_LOGGING_CATEGORY(lcTranslations, "lx40k.translations")
-
-// Built from translations/lx40k-d_en.ts and embedded in the GUI library.
-const QString englishCatalogue = QStringLiteral(":/translations/lx40k-d_en.qm");
 
 bool installTranslator(QCoreApplication &app, const QString &fileName, const QString &directory)
 {
@@ -55,10 +46,9 @@ QString chosenLanguage(const QString &commandLineValue)
 
 bool installTranslations(QCoreApplication &app, const QString &language)
 {
-    registerCatalogues();
     const QString qtTranslations = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
     if (language == english)
-        return installTranslator(app, englishCatalogue, QString());
+        return installEnglishCatalogue(app);
     // Our texts are Chinese already; only Qt's own buttons and dialogs need translating.
     return installTranslator(app, QStringLiteral("qtbase_zh_CN"), qtTranslations);
 }

@@ -1,0 +1,183 @@
+// lx40k: the sensor on a serial line without a window, for scripts and line PCs without a
+// desktop. Messages in English; the exit status says how it went (lx40k --help).
+
+#include "cli/arguments.h"
+#include "cli/deviceexchange.h"
+#include "cli/deviceitems.h"
+#include "cli/exitcodes.h"
+#include "cli/recorder.h"
+#include "program/englishcatalogue.h"
+#include "program/quitonsignal.h"
+#include "serial/linkparameters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSerialPortInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+int refuse(const QString &text)
+{
+    print(stderr, QStringLiteral("lx40k: %1").arg(text));
+    return exitcodes::badCommandLine;
+}
+
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_UNIX
+    return ::isatty(STDERR_FILENO) == 1;
+#else
+    return false;
+#endif
+}
+
+int listPorts()
+{
+    QStringList systemPorts;
+    QHash<QString, QString> descriptions;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts()) {
+        systemPorts << port.systemLocation();
+        descriptions.insert(port.systemLocation(), port.description());
+    }
+    const QStringList ports = linkparameters::mergePortNames(
+        systemPorts,
+        linkparameters::extraPortNames(qEnvironmentVariable(linkparameters::extraPortsVariable)));
+    for (const QString &port : ports) {
+        const QString description = descriptions.value(port);
+        print(stdout, description.isEmpty() ? port : port + QLatin1Char('\t') + description);
+    }
+    return exitcodes::done;
+}
+
+// The folder of a record: made when missing, and tried with a file of our own, so that a
+// folder we may not write into is found before the link opens. Empty when fine.
+QString unusableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("--out %1 is not a folder.").arg(folder);
+    if (!info.exists() && !QDir().mkpath(folder))
+        return QStringLiteral("--out %1: the folder cannot be made.").arg(folder);
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".lx40k-probe-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("--out %1: cannot write there (%2).")
+            .arg(folder, probe.errorString());
+    return {};
+}
+
+LinkSettings lineOf(const arguments::Arguments &args)
+{
+    LinkSettings line;
+    line.portName = args.port;
+    line.baudRate = args.baud;
+    return line;
+}
+
+int record(QCoreApplication &app, const arguments::Arguments &args)
+{
+    const QString folderProblem = unusableFolder(args.outDir);
+    if (!folderProblem.isEmpty())
+        return refuse(folderProblem);
+
+    Recorder::Options options;
+    options.line = lineOf(args);
+    options.folder = QDir::cleanPath(QFileInfo(args.outDir).absoluteFilePath());
+    options.format = args.format;
+    options.secondsPerFile = args.secondsPerFile;
+    options.durationMs = args.durationMs;
+    options.count = args.count;
+    options.reconnect = args.reconnect;
+    options.statusLine = stderrIsTerminal();
+
+    Recorder recorder(options);
+    quitOnTerminationSignals(app);
+    if (!recorder.start()) {
+        print(stderr, QStringLiteral("lx40k: %1").arg(recorder.error()));
+        return exitcodes::linkFailed;
+    }
+    int status = app.exec();
+    const Recorder::Summary summary = recorder.finish();
+    print(stdout, QStringLiteral("%1 readings recorded into %2 file(s) in %3; %4 dropped on the "
+                                 "way from the port; %5 not written.")
+                      .arg(summary.readings)
+                      .arg(summary.files)
+                      .arg(QDir::toNativeSeparators(options.folder))
+                      .arg(summary.dropped)
+                      .arg(summary.notWritten));
+    if (summary.notWritten > 0) {
+        print(stderr, QStringLiteral("lx40k: %1 readings received could not be written.")
+                          .arg(summary.notWritten));
+        if (status == exitcodes::done)
+            status = exitcodes::notWritten;
+    }
+    return status;
+}
+
+int exchange(QCoreApplication &app, const arguments::Arguments &args)
+{
+    const deviceitems::Verb verb =
+        args.action == arguments::Action::Get ? deviceitems::Verb::Get : deviceitems::Verb::Set;
+    const deviceitems::Parsed parsed = deviceitems::parse(verb, args.words);
+    if (!parsed.request)
+        return refuse(parsed.error);
+    quitOnTerminationSignals(app);
+    const deviceexchange::Result result =
+        deviceexchange::run(lineOf(args), *parsed.request, args.json);
+    if (!result.output.isEmpty())
+        print(stdout, result.output);
+    if (!result.error.isEmpty())
+        print(stderr, QStringLiteral("lx40k: %1").arg(result.error));
+    return result.exitCode;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lx40k"));
+    // The debug log is for asking (QT_LOGGING_RULES, which overrides this): off a terminal
+    // nothing but errors.
+    QLoggingCategory::setFilterRules(QStringLiteral("lx40k.*.debug=false"));
+    // The window's texts (the reasons an input is refused, the sensor's confirmations) in English.
+    installEnglishCatalogue(app);
+
+    const arguments::Parsed parsed = arguments::parse(QCoreApplication::arguments());
+    if (!parsed.arguments)
+        return refuse(parsed.error);
+    const arguments::Arguments &args = *parsed.arguments;
+    switch (args.action) {
+    case arguments::Action::Help:
+        print(stdout, arguments::helpText());
+        return exitcodes::done;
+    case arguments::Action::Version:
+        print(stdout, arguments::versionText());
+        return exitcodes::done;
+    case arguments::Action::Ports:
+        return listPorts();
+    case arguments::Action::Record:
+        return record(app, args);
+    case arguments::Action::Get:
+    case arguments::Action::Set:
+        return exchange(app, args);
+    }
+    return exitcodes::badCommandLine;
+}

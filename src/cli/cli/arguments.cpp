@@ -1,0 +1,257 @@
+#include "cli/arguments.h"
+
+#include "cli/exitcodes.h"
+#include "program/commandline.h"
+
+#include <QHash>
+
+#include <limits>
+
+namespace arguments {
+
+namespace {
+
+// Which subcommand takes which option; a flag takes no value.
+struct OptionRule
+{
+    const char *name;
+    bool takesValue;
+    QList<Action> actions;
+};
+
+const QList<OptionRule> &optionRules()
+{
+    static const QList<OptionRule> rules = {
+        {"port", true, {Action::Record, Action::Get, Action::Set}},
+        {"baud", true, {Action::Record, Action::Get, Action::Set}},
+        {"json", false, {Action::Get, Action::Set}},
+        {"out", true, {Action::Record}},
+        {"format", true, {Action::Record}},
+        {"seconds-per-file", true, {Action::Record}},
+        {"duration", true, {Action::Record}},
+        {"count", true, {Action::Record}},
+        {"reconnect", false, {Action::Record}},
+    };
+    return rules;
+}
+
+const OptionRule *findRule(const QString &name)
+{
+    for (const OptionRule &rule : optionRules())
+        if (name == QLatin1String(rule.name))
+            return &rule;
+    return nullptr;
+}
+
+const QHash<QString, Action> &subcommands()
+{
+    static const QHash<QString, Action> actions = {
+        {QStringLiteral("ports"), Action::Ports}, {QStringLiteral("record"), Action::Record},
+        {QStringLiteral("get"), Action::Get},     {QStringLiteral("set"), Action::Set},
+        {QStringLiteral("help"), Action::Help},
+    };
+    return actions;
+}
+
+QString rateList()
+{
+    QStringList texts;
+    for (int rate : commandline::baudRates())
+        texts << QString::number(rate);
+    return texts.join(QStringLiteral(", "));
+}
+
+Parsed refuse(const QString &text)
+{
+    return {std::nullopt, text};
+}
+
+// A whole number from min to max, or nothing.
+std::optional<qint64> wholeNumber(const QString &text, qint64 min, qint64 max)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+Parsed parse(const QStringList &arguments)
+{
+    Arguments result;
+    const QStringList args = arguments.mid(1);
+    if (args.isEmpty())
+        return refuse(QStringLiteral("Which subcommand? See lx40k --help."));
+    const QString first = args.constFirst();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h"))
+        return {result, {}};
+    if (first == QLatin1String("--version")) {
+        result.action = Action::Version;
+        return {result, {}};
+    }
+    const auto subcommand = subcommands().constFind(first);
+    if (subcommand == subcommands().constEnd())
+        return refuse(QStringLiteral("Unknown subcommand '%1'. See lx40k --help.").arg(first));
+    result.action = *subcommand;
+
+    QHash<QString, QString> values;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            result.action = Action::Help;
+            return {result, {}};
+        }
+        // A word: anything that is not --name (negative numbers included, judged later).
+        if (!arg.startsWith(QLatin1String("--"))) {
+            result.words << arg;
+            continue;
+        }
+        const int equals = arg.indexOf(QLatin1Char('='));
+        const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
+        const OptionRule *rule = findRule(name);
+        if (!rule)
+            return refuse(QStringLiteral("Unknown option '--%1'.").arg(name));
+        if (!rule->actions.contains(result.action))
+            return refuse(QStringLiteral("'%1' takes no --%2.").arg(first, name));
+        if (values.contains(name))
+            return refuse(QStringLiteral("--%1 is given twice.").arg(name));
+        QString value;
+        if (rule->takesValue) {
+            if (equals >= 0)
+                value = arg.mid(equals + 1);
+            else if (i + 1 < args.size())
+                value = args.at(++i);
+            else
+                return refuse(QStringLiteral("--%1 needs a value.").arg(name));
+        } else if (equals >= 0) {
+            return refuse(QStringLiteral("--%1 takes no value.").arg(name));
+        }
+        values.insert(name, value);
+    }
+
+    const Action action = result.action;
+    if (action == Action::Help)
+        return {result, {}};
+    const bool wantsWords = action == Action::Get || action == Action::Set;
+    if (!wantsWords && !result.words.isEmpty())
+        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(result.words.constFirst()));
+    if (wantsWords && result.words.isEmpty())
+        return refuse(QStringLiteral("'%1' needs what to %1. See lx40k --help.").arg(first));
+
+    if (action != Action::Ports) {
+        result.port = values.value(QStringLiteral("port")).trimmed();
+        if (result.port.isEmpty())
+            return refuse(
+                QStringLiteral("'%1' needs --port: the serial port of the sensor.").arg(first));
+    }
+    if (values.contains(QStringLiteral("baud"))) {
+        const QString text = values.value(QStringLiteral("baud"));
+        const std::optional<qint64> rate = wholeNumber(text, 1, std::numeric_limits<int>::max());
+        if (!rate || !commandline::baudRates().contains(int(*rate)))
+            return refuse(
+                QStringLiteral("--baud takes one of %1, not '%2'.").arg(rateList(), text));
+        result.baud = int(*rate);
+    }
+    result.json = values.contains(QStringLiteral("json"));
+    if (action != Action::Record)
+        return {result, {}};
+
+    result.outDir = values.value(QStringLiteral("out"));
+    if (result.outDir.isEmpty())
+        return refuse(QStringLiteral("'record' needs --out: the folder of the files."));
+    if (values.contains(QStringLiteral("format"))) {
+        const QString text = values.value(QStringLiteral("format"));
+        const std::optional<lineformat::RecordFormat> format =
+            lineformat::recordFormatFromName(text);
+        if (!format)
+            return refuse(QStringLiteral("--format takes text or csv, not '%1'.").arg(text));
+        result.format = *format;
+    }
+    if (values.contains(QStringLiteral("seconds-per-file"))) {
+        const QString text = values.value(QStringLiteral("seconds-per-file"));
+        const std::optional<qint64> seconds = wholeNumber(text, 0, 24 * 3600);
+        if (!seconds)
+            return refuse(QStringLiteral("--seconds-per-file takes a whole number of seconds from "
+                                         "0 (one file) to 86400, not '%1'.")
+                              .arg(text));
+        result.secondsPerFile = int(*seconds);
+    }
+    const bool hasDuration = values.contains(QStringLiteral("duration"));
+    const bool hasCount = values.contains(QStringLiteral("count"));
+    if (hasDuration && hasCount)
+        return refuse(QStringLiteral("Give --duration or --count, not both."));
+    if (hasDuration) {
+        const QString text = values.value(QStringLiteral("duration"));
+        bool ok = false;
+        const double seconds = text.toDouble(&ok);
+        // Up to a year; a timer takes no more than 24 days at a time, the recorder rearms it.
+        if (!ok || !(seconds > 0) || seconds > 366.0 * 24 * 3600)
+            return refuse(QStringLiteral("--duration takes a number of seconds above 0, not '%1'.")
+                              .arg(text));
+        result.durationMs = qint64(seconds * 1000 + 0.5);
+    }
+    if (hasCount) {
+        const QString text = values.value(QStringLiteral("count"));
+        result.count = wholeNumber(text, 1, std::numeric_limits<qint64>::max());
+        if (!result.count)
+            return refuse(
+                QStringLiteral("--count takes a whole number of readings from 1, not '%1'.")
+                    .arg(text));
+    }
+    result.reconnect = values.contains(QStringLiteral("reconnect"));
+    return {result, {}};
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+               "Usage: lx40k SUBCOMMAND [OPTIONS]\n"
+               "The LX40K laser distance sensor on a serial line, without a window.\n"
+               "\n"
+               "Subcommands:\n"
+               "  ports                       The serial ports of this system, one a line.\n"
+               "  record --port P --out DIR   Record every reading into files in DIR.\n"
+               "      [--baud B] [--format text|csv] [--seconds-per-file N]\n"
+               "      [--duration S | --count N] [--reconnect]\n"
+               "      Files AutoSave0.txt, AutoSave1.txt, ... (.csv with --format csv), a new one\n"
+               "      every N seconds (default 10; 0: one file). DIR is made when missing.\n"
+               "      Ends after S seconds, after N readings, or on SIGINT/SIGTERM, with every\n"
+               "      reading received written and a summary. --reconnect opens a lost link\n"
+               "      again every second instead of ending.\n"
+               "      On a terminal a status line on stderr once a second.\n"
+               "  get ITEM --port P [--baud B] [--json]\n"
+               "      divider | serial | version | window ma|pnp|npn\n"
+               "  set ITEM --port P [--baud B] [--json]\n"
+               "      baud B | divider N | output ma|pnp|npn on|off |\n"
+               "      polarity ma|pnp|npn same|inverse | window ma|pnp|npn MIN MAX |\n"
+               "      mode standby|work | red on|off|auto\n"
+               "      Each sends its command and waits a second for the sensor's answer.\n"
+               "\n"
+               "Options:\n"
+               "  --port P     Serial port (/dev/ttyUSB0, ttyUSB0, COM3, ...).\n"
+               "  --baud B     Baud rate of the link: %1 (default 921600).\n"
+               "  --json       get/set: print the answer as one JSON object.\n"
+               "  -h, --help   This help.    --version   The version.\n"
+               "\n"
+               "Exit status:\n"
+               "  %2  done\n"
+               "  %3  the sensor refused a command or did not answer\n"
+               "  %4  bad command line (an input the sensor would refuse included)\n"
+               "  %5  the link could not be opened, or was lost\n"
+               "  %6  record: readings received could not all be written\n")
+        .arg(rateList())
+        .arg(exitcodes::done)
+        .arg(exitcodes::sensorFailed)
+        .arg(exitcodes::badCommandLine)
+        .arg(exitcodes::linkFailed)
+        .arg(exitcodes::notWritten);
+}
+
+QString versionText()
+{
+    return QStringLiteral("lx40k %1\n").arg(QStringLiteral(LX40K_VERSION));
+}
+
+} // namespace arguments
