@@ -23,6 +23,8 @@ Q_LOGGING_CATEGORY(lcSerialData, "lx40k.serial.data", QtWarningMsg)
 namespace {
 constexpr int answerWaitMs = 1000;
 constexpr int dropReportIntervalMs = 1000;
+// A close reads what the system holds for the port in at most this many reads.
+constexpr int maxDrainRounds = 16;
 
 // Line parameters the port can really take. QSerialPort accepts any value and quietly uses a
 // default for one the system cannot set (termios has no 1.5 stop bits), so the worker checks.
@@ -110,6 +112,7 @@ SerialMsg::SerialMsg(QObject *parent)
 SerialMsg::~SerialMsg()
 {
     // Readings received before the end still reach the taker.
+    drainInput();
     endFlow();
     if (serialDevice) {
         serialDevice->close();
@@ -160,6 +163,18 @@ void SerialMsg::readSerialDataSlot()
         handOverGathered();
     else if (!gathered.isEmpty() && !gatherTimer->isActive())
         gatherTimer->start();
+}
+
+void SerialMsg::drainInput()
+{
+    if (!serialDevice || !serialDevice->isOpen() || linkLossPending)
+        return;
+    // What the system has received for the port is read before a close discards it: each
+    // wait takes in what is there now (readyRead cuts it at once) without waiting for more.
+    // Bounded, should the device go on sending as fast as it is read.
+    for (int round = 0; round < maxDrainRounds && serialDevice->waitForReadyRead(0); ++round) {
+    }
+    readSerialDataSlot();
 }
 
 void SerialMsg::handOverGathered()
@@ -217,6 +232,7 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
         connect(serialDevice, &QSerialPort::errorOccurred, this, &SerialMsg::portErrorSlot,
                 Qt::DirectConnection);
     }
+    drainInput();
     serialDevice->close();
     endFlow();
     linkLossPending = false;

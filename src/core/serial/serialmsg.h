@@ -73,6 +73,8 @@ private:
     friend struct ReceiverSink;
     void portErrorSlot(QSerialPort::SerialPortError error);
     void dropLink();
+    // Takes in the bytes the system holds for the open port, before a close discards them.
+    void drainInput();
     // Applies the line parameters to the open port; the name of the first one it refuses, or
     // an empty string.
     QString refusedLineSetting(int baud, int dataBits, int parity, int stopBits);
