@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readingsdifference.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMessageBox>
@@ -40,16 +42,6 @@ private:
     void poll();
     QTimer timer;
 };
-
-// Where two lists of readings part, for a failure message: empty when they are equal, else the
-// sizes, the index where they part and the readings around it.
-QByteArray readingsDifference(const QVector<int> &actual, const QVector<int> &expected);
-
-#define COMPARE_READINGS(actual, expected)                                                         \
-    do {                                                                                           \
-        const QByteArray parted = readingsDifference(actual, expected);                            \
-        QVERIFY2(parted.isEmpty(), parted.constData());                                            \
-    } while (false)
 
 // The readings of AutoSave0.txt, AutoSave1.txt, ... in folder, in order; a malformed line reads
 // as -1.

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -13,7 +12,11 @@ namespace portcheck {
 QString notAPortReason(const QString &portName)
 {
 #ifdef Q_OS_UNIX
-    const QString path = QSerialPortInfo(portName).systemLocation();
+    // As the port library names it: a path as it is, a bare name under /dev.
+    const bool isPath = portName.startsWith(QLatin1Char('/')) ||
+                        portName.startsWith(QLatin1String("./")) ||
+                        portName.startsWith(QLatin1String("../"));
+    const QString path = isPath ? portName : QStringLiteral("/dev/") + portName;
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISCHR(info.st_mode))
         return {};
