@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -118,6 +119,7 @@ private slots:
     void msgCheck();
 
     void openAndClose();
+    void closeTakesInWhatTheSystemHolds();
     void failedOpen();
     void refusedLineSettingFailsTheOpen_data();
     void refusedLineSettingFailsTheOpen();
@@ -348,6 +350,29 @@ void TestSerialMsg::openAndClose()
     QMetaObject::invokeMethod(msg, [this] { msg->sendSerialSlot("5A 1B 02 1B 1B "); });
     sync();
     QCOMPARE(pty.readAtLeast(1, 200), QByteArray());
+}
+
+// Readings the system has received for the port when the close comes, before the worker was
+// told of them, reach the taker: the close does not discard them.
+void TestSerialMsg::closeTakesInWhatTheSystemHolds()
+{
+    open();
+    QSemaphore closeNow;
+    QMetaObject::invokeMethod(msg, [this, &closeNow] {
+        closeNow.acquire();
+        msg->connectSerialSlot({}, 0, 0, 0, 0, false);
+    });
+    QByteArray frames;
+    for (quint32 i = 0; i < 50; ++i)
+        frames += framecodec::dataFrame(i);
+    QVERIFY(pty.writeAll(frames));
+    QTRY_COMPARE(pty.bytesForTheReader(), frames.size());
+    closeNow.release();
+    QTRY_COMPARE(collector->linkResults, QStringList{"close:ok"});
+    sync();
+    QVector<int> expected(50);
+    std::iota(expected.begin(), expected.end(), 0);
+    QCOMPARE(collector->readings, expected);
 }
 
 void TestSerialMsg::failedOpen()

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -85,6 +86,15 @@ bool PtyMaster::writeAll(const QByteArray &data, int timeoutMs)
     return true;
 }
 
+int PtyMaster::bytesForTheReader() const
+{
+    int queued = 0;
+    // The slave end kept open here shares the input queue with whoever opened the port.
+    if (slaveFd < 0 || ::ioctl(slaveFd, FIONREAD, &queued) != 0)
+        return -1;
+    return queued;
+}
+
 QByteArray PtyMaster::readAvailable()
 {
     QByteArray out;
@@ -134,6 +144,11 @@ qint64 PtyMaster::write(const char *, qint64)
 bool PtyMaster::writeAll(const QByteArray &, int)
 {
     return false;
+}
+
+int PtyMaster::bytesForTheReader() const
+{
+    return -1;
 }
 
 QByteArray PtyMaster::readAvailable()
