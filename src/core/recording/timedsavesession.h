@@ -1,6 +1,5 @@
 #pragma once
 
-#include "format/recordformat.h"
 #include "serial/reading.h"
 
 #include <QObject>
@@ -22,7 +21,6 @@ public:
 
     // The folder of the series, used from the next write on; empty: none chosen.
     void setFolder(const QString &folder);
-    void setFormat(lineformat::RecordFormat) {} // PLACEHOLDER
     // The box is ticked: a new series from AutoSave0.txt, secondsPerFile ticks to a file. Without
     // a folder nothing starts and the answer is false.
     bool start(int secondsPerFile);
