@@ -17,7 +17,14 @@
 // the writer's own signals. The writer makes the lines from the readings in local time; the
 // process runs in UTC unless a test says otherwise.
 namespace {
-enum class Fault { FolderMissing, DiskFull, DiskFillsMidWrite, TargetIsFifo, TargetIsDevice };
+enum class Fault {
+    FolderMissing,
+    DiskFull,
+    DiskFillsMidWrite,
+    DiskFillsNewFile,
+    TargetIsFifo,
+    TargetIsDevice
+};
 
 qint64 utcMs(const char *time)
 {
@@ -42,6 +49,18 @@ QByteArray text(std::initializer_list<int> distances)
         lines += "(2024-05-06 07:08:09)     " + QByteArray::number(distance) + '\n';
     return lines;
 }
+
+// The same lines of a CSV file.
+const QByteArray csvHeader = "time,distance_cm\r\n";
+QByteArray csv(std::initializer_list<int> distances)
+{
+    QByteArray lines;
+    for (int distance : distances)
+        lines += "2024-05-06T07:08:09." +
+                 QByteArray::number(distance % 1000).rightJustified(3, '0') + ',' +
+                 QByteArray::number(distance) + "\r\n";
+    return lines;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -57,6 +76,8 @@ private slots:
     void appendsInOrder();
     void linesAsTheyWere_data();
     void linesAsTheyWere();
+    void csvHeaderOnce_data();
+    void csvHeaderOnce();
     void failedWriteKeepsItsLines_data();
     void failedWriteKeepsItsLines();
     void eachWaitingLineInItsOwnFile();
@@ -210,35 +231,82 @@ void TestAutoSaveFile::linesAsTheyWere()
     QCOMPARE(contents(path), expected);
 }
 
+void TestAutoSaveFile::csvHeaderOnce_data()
+{
+    // What the file holds before the series writes to it.
+    QTest::addColumn<QByteArray>("existing"); // null: no file
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("a record already") << QByteArray(csvHeader + csv({999}));
+}
+
+// A CSV file of the series: the header once on top, then a line a reading, each with CRLF; a
+// second without readings adds nothing, and a new file gets its header even then.
+void TestAutoSaveFile::csvHeaderOnce()
+{
+    QFETCH(QByteArray, existing);
+    start();
+    const QString path = file("AutoSave0.csv");
+    if (!existing.isNull()) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(existing), qint64(existing.size()));
+    }
+    QVERIFY(write(path, readings({0, 1})));
+    QVERIFY(write(path, {}));
+    QVERIFY(write(path, readings({16777215})));
+    const QByteArray top = existing.isEmpty() ? csvHeader : existing;
+    QCOMPARE(contents(path), top + csv({0, 1, 16777215}));
+
+    QVERIFY(write(file("AutoSave1.csv"), {}));
+    QCOMPARE(contents(file("AutoSave1.csv")), csvHeader);
+    QCOMPARE(failed->count(), 0);
+}
+
 void TestAutoSaveFile::failedWriteKeepsItsLines_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::newRow("folder missing") << Fault::FolderMissing;
-    QTest::newRow("disk full") << Fault::DiskFull;
-    QTest::newRow("disk fills mid-write") << Fault::DiskFillsMidWrite;
+    QTest::addColumn<bool>("csvFile");
+    QTest::newRow("folder missing") << Fault::FolderMissing << false;
+    QTest::newRow("disk full") << Fault::DiskFull << false;
+    QTest::newRow("disk fills mid-write") << Fault::DiskFillsMidWrite << false;
     // Opening a FIFO for writing waits for a reader; a device takes the lines and loses them.
-    QTest::newRow("target is a FIFO") << Fault::TargetIsFifo;
-    QTest::newRow("target is a device") << Fault::TargetIsDevice;
+    QTest::newRow("target is a FIFO") << Fault::TargetIsFifo << false;
+    QTest::newRow("target is a device") << Fault::TargetIsDevice << false;
+    // A CSV file's header goes and comes back with the lines of a new file, and is not repeated
+    // in one that has it.
+    QTest::newRow("CSV, folder missing") << Fault::FolderMissing << true;
+    QTest::newRow("CSV, disk fills mid-write") << Fault::DiskFillsMidWrite << true;
+    QTest::newRow("CSV, disk fills in the header of a new file") << Fault::DiskFillsNewFile << true;
 }
 
 void TestAutoSaveFile::failedWriteKeepsItsLines()
 {
     QFETCH(Fault, fault);
+    QFETCH(bool, csvFile);
+    const auto lines = [csvFile](std::initializer_list<int> distances) {
+        return csvFile ? csv(distances) : text(distances);
+    };
     start();
-    QString path = file("AutoSave0.txt");
-    QByteArray before;
+    const QString name = csvFile ? "AutoSave0.csv" : "AutoSave0.txt";
+    QString path = file(name);
+    QByteArray before; // null: not looked at
     std::unique_ptr<FileSizeLimit> limit;
     switch (fault) {
     case Fault::FolderMissing:
-        path = file("gone/AutoSave0.txt");
+        path = file("gone/" + name);
         before = "<missing>";
         break;
     case Fault::DiskFull:
     case Fault::DiskFillsMidWrite:
-        before = text({0});
+        before = (csvFile ? csvHeader : QByteArray()) + lines({0});
         QVERIFY(write(path, readings({0})));
         // Full: not one byte more fits; filling: a few bytes of the next line do.
         limit = std::make_unique<FileSizeLimit>(before.size() + (fault == Fault::DiskFull ? 0 : 3));
+        break;
+    case Fault::DiskFillsNewFile:
+        before = "";
+        limit = std::make_unique<FileSizeLimit>(5);
         break;
     case Fault::TargetIsFifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -253,7 +321,7 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
     QCOMPARE(failed->at(0).at(0).toString(), path);
     QCOMPARE(failed->at(0).at(1).toInt(), 0);
     QCOMPARE(failed->at(1).at(1).toInt(), 0);
-    if (!before.isEmpty()) // a partly written tick is taken back
+    if (!before.isNull()) // a partly written tick is taken back
         QCOMPARE(contents(path), before);
 
     switch (fault) {
@@ -262,6 +330,7 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         break;
     case Fault::DiskFull:
     case Fault::DiskFillsMidWrite:
+    case Fault::DiskFillsNewFile:
         limit.reset();
         break;
     case Fault::TargetIsFifo:
@@ -269,12 +338,14 @@ void TestAutoSaveFile::failedWriteKeepsItsLines()
         QVERIFY(QFile::remove(path));
         break;
     }
-    const QByteArray kept = before == "<missing>" ? QByteArray() : before;
+    QByteArray kept = before == "<missing>" ? QByteArray() : before;
+    if (csvFile && kept.isEmpty())
+        kept = csvHeader;
     QVERIFY(write(path, readings({31})));
-    QCOMPARE(contents(path), kept + text({11, 12, 21, 31}));
+    QCOMPARE(contents(path), kept + lines({11, 12, 21, 31}));
     // Nothing waits any more: the next write holds only its own lines.
     QVERIFY(write(path, readings({41})));
-    QCOMPARE(contents(path), kept + text({11, 12, 21, 31, 41}));
+    QCOMPARE(contents(path), kept + lines({11, 12, 21, 31, 41}));
 }
 
 void TestAutoSaveFile::eachWaitingLineInItsOwnFile()

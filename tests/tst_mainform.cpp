@@ -171,6 +171,7 @@ private slots:
         label("DPS", "0", true);
         label("label_5", " 时间 | 测量距离 | ", false);
         label("label_7", "自动保存间隔时间", true);
+        label("recordFormatLabel", "记录格式", true);
         button("clearBtn", "清空");
         button("setSaveDirBtn", "自动保存路径");
         pathLabel("saveHistPath");
@@ -226,6 +227,7 @@ private slots:
         QTest::newRow("parityBox")
             << "parityBox" << QStringList{"None", "Even", "Odd", "Space", "Mark"} << 0;
         QTest::newRow("setBaudRateBox") << "setBaudRateBox" << rates << 0;
+        QTest::newRow("recordFormatBox") << "recordFormatBox" << QStringList{"文本", "CSV"} << 0;
     }
     void comboBoxes()
     {
@@ -359,6 +361,10 @@ private slots:
         row("tabWidget", "narrower", "groupBox_4");
         row("groupBox_4", "narrower", "HistogramGroupBox");
         row("HistogramGroupBox", "holds", "PlotWidget");
+        // The record format on the row of the timed save's seconds, beside its label.
+        row("saveTimerSet", "left of", "recordFormatLabel");
+        row("recordFormatLabel", "left of", "recordFormatBox");
+        row("recordFormatBox", "left of", "clearBtn");
     }
     void arrangement()
     {

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-// The plain rules behind the result display: history line, label numbers, readings per
-// second and the chart image name.
+// The plain rules behind the result display: history line and CSV line, label numbers, readings
+// per second and the chart image name.
 class TestResultFormat : public QObject
 {
     Q_OBJECT
@@ -18,6 +18,8 @@ private slots:
     void historyLine_data();
     void historyLine();
     void timeStamperFollowsTheClock();
+    void csvLines_data();
+    void csvLines();
     void generalNumber_data();
     void generalNumber();
     void readingsPerSecond_data();
@@ -69,6 +71,56 @@ void TestResultFormat::timeStamperFollowsTheClock()
     }
     QCOMPARE(stamper.prefixAt(newYear - 1), QString("(2023-12-31 23:59:59)  "));
     QCOMPARE(stamper.prefixAt(newYear), QString("(2024-01-01 00:00:00)  "));
+}
+
+void TestResultFormat::csvLines_data()
+{
+    // Readings in the order they come, each at its time (local, as the stamper is asked in
+    // milliseconds since the epoch); every line must be the plain formatting of its own time.
+    QTest::addColumn<QVector<QDateTime>>("times");
+    QTest::addColumn<int>("distance");
+
+    const auto at = [](int year, int month, int day, int h, int m, int s, int ms) {
+        return QDateTime(QDate(year, month, day), QTime(h, m, s, ms));
+    };
+    QTest::newRow("milliseconds 000 to 999 within one second")
+        << QVector<QDateTime>{at(2026, 12, 18, 6, 20, 24, 0), at(2026, 12, 18, 6, 20, 24, 7),
+                              at(2026, 12, 18, 6, 20, 24, 123), at(2026, 12, 18, 6, 20, 24, 999)}
+        << 1234;
+    QTest::newRow("across midnight and the year")
+        << QVector<QDateTime>{at(2027, 12, 31, 23, 59, 59, 999), at(2028, 1, 1, 0, 0, 0, 0),
+                              at(2028, 1, 1, 0, 0, 0, 1)}
+        << 0;
+    QTest::newRow("leap day") << QVector<QDateTime>{at(2028, 2, 28, 23, 59, 59, 500),
+                                                    at(2028, 2, 29, 0, 0, 0, 0),
+                                                    at(2028, 2, 29, 23, 59, 59, 999),
+                                                    at(2028, 3, 1, 0, 0, 0, 0)}
+                              << 16777215;
+    QTest::newRow("clock set back within the second")
+        << QVector<QDateTime>{at(2026, 12, 18, 6, 20, 24, 900), at(2026, 12, 18, 6, 20, 24, 100),
+                              at(2026, 12, 18, 6, 20, 24, 0)}
+        << 42;
+    QTest::newRow("clock set back across seconds")
+        << QVector<QDateTime>{at(2026, 12, 18, 6, 20, 24, 500), at(2026, 12, 18, 6, 20, 23, 500),
+                              at(2026, 12, 18, 5, 20, 24, 999), at(2026, 12, 18, 6, 20, 24, 500)}
+        << 42;
+    QTest::newRow("before 1970") << QVector<QDateTime>{QDateTime::fromMSecsSinceEpoch(-1001),
+                                                       QDateTime::fromMSecsSinceEpoch(-1),
+                                                       QDateTime::fromMSecsSinceEpoch(0)}
+                                 << 7;
+}
+
+void TestResultFormat::csvLines()
+{
+    QFETCH(QVector<QDateTime>, times);
+    QFETCH(int, distance);
+    lineformat::CsvTimeStamper stamper;
+    for (const QDateTime &time : times) {
+        const QString plain = time.toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss.zzz")) + ',' +
+                              QString::number(distance);
+        QCOMPARE(lineformat::csvLine(stamper.timeAt(time.toMSecsSinceEpoch()), distance), plain);
+        QCOMPARE(lineformat::csvLine(time, distance), plain);
+    }
 }
 
 void TestResultFormat::generalNumber_data()

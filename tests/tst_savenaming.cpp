@@ -1,3 +1,4 @@
+#include "format/recordformat.h"
 #include "recording/linebacklog.h"
 #include "recording/savenaming.h"
 
@@ -6,6 +7,9 @@
 #include <QTest>
 
 using IntList = QVector<int>;
+using lineformat::RecordFormat;
+
+Q_DECLARE_METATYPE(RecordFormat)
 
 class TestSaveNaming : public QObject
 {
@@ -21,6 +25,11 @@ private slots:
     void backlog_data();
     void backlog();
     void seriesInNumberOrder();
+    void formatNames_data();
+    void formatNames();
+    void namesInEachFormat_data();
+    void namesInEachFormat();
+    void seriesOfBothFormats();
 };
 
 void TestSaveNaming::manualName_data()
@@ -173,6 +182,80 @@ void TestSaveNaming::seriesInNumberOrder()
              (QStringList{folder + "/AutoSave0.txt", folder + "/AutoSave2.txt",
                           folder + "/AutoSave10.txt"}));
     QCOMPARE(savenaming::autoSaveSeries(folder + "/missing"), QStringList{});
+}
+
+void TestSaveNaming::formatNames_data()
+{
+    // The setting's value, as stored and as typed into the file by hand.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<RecordFormat>("format");
+    QTest::newRow("text") << "text" << true << RecordFormat::Text;
+    QTest::newRow("csv") << "csv" << true << RecordFormat::Csv;
+    for (const char *unknown : {"CSV", "Text", "txt", " csv", "", "garbage"})
+        QTest::addRow("unknown '%s'", unknown) << unknown << false << RecordFormat::Text;
+}
+
+void TestSaveNaming::formatNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, known);
+    QFETCH(RecordFormat, format);
+    const std::optional<RecordFormat> read = lineformat::recordFormatFromName(name);
+    QCOMPARE(read.has_value(), known);
+    if (known) {
+        QCOMPARE(*read, format);
+        QCOMPARE(lineformat::recordFormatName(format), name);
+    }
+}
+
+void TestSaveNaming::namesInEachFormat_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<RecordFormat>("format");
+    QTest::addColumn<QString>("written");
+    const auto csv = [](const char *chosen, const char *written) {
+        QTest::addRow("csv: %s", chosen) << chosen << RecordFormat::Csv << written;
+    };
+    csv("data.csv", "data.csv");
+    csv("data", "data.csv");
+    csv("data.CSV", "data.CSV");
+    csv("mycsv", "mycsv.csv");
+    csv("data.txt", "data.txt.csv");
+    csv("/tmp/my logs/run 1", "/tmp/my logs/run 1.csv");
+    // The text rule, whose names must never read as CSV.
+    QTest::newRow("text: data.csv") << "data.csv" << RecordFormat::Text << "data.csv.txt";
+    QTest::newRow("text: mytxt") << "mytxt" << RecordFormat::Text << "mytxt";
+}
+
+// The name the manual save writes, and the timed save's names: each tells the writer the format
+// it was made for.
+void TestSaveNaming::namesInEachFormat()
+{
+    QFETCH(QString, chosen);
+    QFETCH(RecordFormat, format);
+    QFETCH(QString, written);
+    QCOMPARE(savenaming::manualSaveFileName(chosen, format), written);
+    QCOMPARE(lineformat::recordFormatOfFile(written), format);
+    const QString series = savenaming::autoSaveFileName(QStringLiteral("/data/log"), 12, format);
+    QCOMPARE(series, "/data/log/AutoSave12." + lineformat::fileSuffix(format));
+    QCOMPARE(lineformat::recordFormatOfFile(series), format);
+}
+
+void TestSaveNaming::seriesOfBothFormats()
+{
+    // A series whose format changed on the way, in a folder that holds other files too.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"AutoSave2.csv", "AutoSave0.txt", "AutoSave1.txt", "AutoSave1.csv",
+                             "AutoSave3.CSV", "AutoSave4.csv.bak", "AutoSave.csv", "data.csv"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString folder = dir.path();
+    QCOMPARE(savenaming::autoSaveSeries(folder),
+             (QStringList{folder + "/AutoSave0.txt", folder + "/AutoSave1.txt",
+                          folder + "/AutoSave1.csv", folder + "/AutoSave2.csv"}));
 }
 
 QTEST_APPLESS_MAIN(TestSaveNaming)

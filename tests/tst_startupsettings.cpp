@@ -39,15 +39,16 @@ private slots:
         QTest::addColumn<QStringList>("stored"); // afterwards, sorted
 
         const QString noReconnect = QStringLiteral("autoReconnect=false");
+        const QString text = QStringLiteral("recordFormat=text");
         QTest::newRow("no file: every key written")
             << QByteArray() << "9600" << QString() << QString()
-            << QStringList{noReconnect, "autoSaveDir=", "baudRate=0", "manualFileSavePath="};
+            << QStringList{noReconnect, "autoSaveDir=", "baudRate=0", "manualFileSavePath=", text};
         QTest::newRow("rate and manual file")
             << QByteArray("[globalSetting]\nbaudRate=3\nmanualFileSavePath=/data/run 1/hist.txt\n")
             << "115200"
             << "/data/run 1/hist.txt" << QString()
             << QStringList{noReconnect, "autoSaveDir=", "baudRate=3",
-                           "manualFileSavePath=/data/run 1/hist.txt"};
+                           "manualFileSavePath=/data/run 1/hist.txt", text};
         QTest::newRow("locations restored")
             << QByteArray("[globalSetting]\nbaudRate=1\nmanualFileSavePath=/data/run "
                           "1/hist.txt\nautoSaveDir=/data/auto\n")
@@ -55,12 +56,12 @@ private slots:
             << "/data/run 1/hist.txt"
             << "/data/auto"
             << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=1",
-                           "manualFileSavePath=/data/run 1/hist.txt"};
+                           "manualFileSavePath=/data/run 1/hist.txt", text};
         QTest::newRow("timed save folder only")
             << QByteArray("[globalSetting]\nautoSaveDir=/data/auto\n") << "9600" << QString()
             << "/data/auto"
             << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=0",
-                           "manualFileSavePath="};
+                           "manualFileSavePath=", text};
     }
     void windowAppliesTheFile()
     {
@@ -156,6 +157,66 @@ private slots:
         }
         Widget window;
         QVERIFY(!window.findChild<QCheckBox *>("autoReconnectBox")->isChecked());
+    }
+
+    // 记录格式 shows what the file says when it says exactly "text" or "csv", else 文本, and
+    // leaves the value as it is; a missing key is written. The operator's choice is stored, and
+    // shown at the next start.
+    void recordFormatKept_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // null: no key
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored"); // afterwards
+        QTest::addColumn<QString>("other");  // the other item, and its name in the file
+
+        QTest::newRow("missing") << QByteArray() << "文本"
+                                 << "text"
+                                 << "CSV|csv";
+        QTest::newRow("text") << QByteArray("text") << "文本"
+                              << "text"
+                              << "CSV|csv";
+        QTest::newRow("csv") << QByteArray("csv") << "CSV"
+                             << "csv"
+                             << "文本|text";
+        QTest::newRow("CSV") << QByteArray("CSV") << "文本"
+                             << "CSV"
+                             << "CSV|csv";
+        QTest::newRow("garbage") << QByteArray("garbage") << "文本"
+                                 << "garbage"
+                                 << "CSV|csv";
+    }
+    void recordFormatKept()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QFETCH(QString, other);
+        const auto inFile = [] {
+            return QSettings("setting.ini", QSettings::IniFormat)
+                .value("globalSetting/recordFormat")
+                .toString();
+        };
+        QFile file("setting.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[globalSetting]\nbaudRate=3\n");
+        if (!value.isNull())
+            file.write("recordFormat=" + value + "\n");
+        file.close();
+        {
+            Widget window;
+            window.show();
+            auto *box = window.findChild<QComboBox *>("recordFormatBox");
+            QCOMPARE(box->currentText(), shown);
+            QCOMPARE(inFile(), stored);
+            // The operator picks the other item with the keyboard.
+            box->setFocus();
+            QTest::keyClick(box, shown == box->itemText(0) ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(box->currentText(), other.section('|', 0, 0));
+            QCOMPARE(inFile(), other.section('|', 1));
+        }
+        Widget window;
+        QCOMPARE(window.findChild<QComboBox *>("recordFormatBox")->currentText(),
+                 other.section('|', 0, 0));
     }
 
 private:

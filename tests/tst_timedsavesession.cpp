@@ -21,6 +21,7 @@ struct Step
 {
     enum Kind {
         Folder,
+        Format,
         Start,
         Untick,
         Readings,
@@ -34,12 +35,16 @@ struct Step
     };
     Kind kind;
     int number = 0; // seconds per file, or lines written or dropped
-    QString text;   // the folder, or the readings' distances, separated by spaces
+    QString text; // the folder, the format's name, or the readings' distances, separated by spaces
 };
 
 Step folder(const QString &path)
 {
     return {Step::Folder, 0, path};
+}
+Step format(const QString &name)
+{
+    return {Step::Format, 0, name};
 }
 Step start(int secondsPerFile)
 {
@@ -105,6 +110,9 @@ public:
         switch (step.kind) {
         case Step::Folder:
             session.setFolder(step.text);
+            break;
+        case Step::Format:
+            session.setFormat(*lineformat::recordFormatFromName(step.text));
             break;
         case Step::Start:
             if (!session.start(step.number))
@@ -319,6 +327,27 @@ void TestTimedSaveSession::script_data()
     QTest::newRow("another folder from the next write on") << Script{
         {start(10), "clock on"}, {readings("1"), ""}, {tick(), "/f/AutoSave0.txt: 1"},
         {folder("/g"), ""},      {readings("2"), ""}, {tick(), "/g/AutoSave0.txt: 2"},
+    };
+    QTest::newRow("another format from the next file of the series on") << Script{
+        {format("csv"), ""},
+        {start(2), "clock on"},
+        {readings("1"), ""},
+        {tick(2), "/f/AutoSave0.csv: 1"},
+        {format("text"), ""},
+        {readings("2"), ""},
+        {tick(2), "/f/AutoSave0.csv: 2"},
+        {readings("3"), ""},
+        {linkClosed(), "/f/AutoSave0.csv: 3 | clock off"},
+        {linkOpened(), "clock on"},
+        {tick(2), "/f/AutoSave1.txt:"},
+        {format("csv"), ""},
+        {format("text"), ""},
+        {tick(2), "/f/AutoSave1.txt:"},
+        {format("csv"), ""},
+        {readings("4"), ""},
+        {untick(), "/f/AutoSave1.txt: 4 | clock off"},
+        {start(2), "clock on"},
+        {tick(2), "/f/AutoSave0.csv:"},
     };
     QTest::newRow("link closed: written at once; opened: the series goes on") << Script{
         {start(1), "clock on"},

@@ -9,6 +9,7 @@ packages=(
   qtbase5-dev libqt5serialport5-dev libqt5charts5-dev
   libqt5svg5 xvfb xauth fonts-noto-cjk dpkg-dev clang-format
   qttools5-dev qttools5-dev-tools qttranslations5-l10n
+  python3 # tst_recordformat reads the CSV records with Python's csv module
   "$@"
 )
 

@@ -505,6 +505,22 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
         <source>自动重连</source>
         <translation>Reconnect automatically</translation>
     </message>
+    <message>
+        <source>记录格式</source>
+        <translation>Record format</translation>
+    </message>
+    <message>
+        <source>文本</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>./未命名.csv</source>
+        <translation>./untitled.csv</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>acknowledgements</name>

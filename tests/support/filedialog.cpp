@@ -26,7 +26,8 @@ std::optional<FileDialogSeen> answerFileDialog(QWidget *button, const QString &c
                 return;
             }
             seen = FileDialogSeen{dialog->windowTitle(), dialog->directory().absolutePath(),
-                                  dialog->fileMode(), dialog->options()};
+                                  dialog->fileMode(),    dialog->options(),
+                                  dialog->nameFilters(), dialog->selectedFiles()};
             if (choice.isEmpty()) {
                 dialog->reject();
                 return;

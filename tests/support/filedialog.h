@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +15,8 @@ struct FileDialogSeen
     QString directory; // absolute
     QFileDialog::FileMode fileMode;
     QFileDialog::Options options;
+    QStringList nameFilters;
+    QStringList selectedFiles; // absolute: the name the dialog proposes
 };
 
 // Clicks the button and answers the file dialog it opens (the static QFileDialog calls block in

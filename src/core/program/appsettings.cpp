@@ -86,6 +86,19 @@ void AppSettings::setAutoReconnect(bool on)
     store(autoReconnectKey, on);
 }
 
+lineformat::RecordFormat AppSettings::recordFormat()
+{
+    const lineformat::RecordFormat fallback = lineformat::RecordFormat::Text;
+    return lineformat::recordFormatFromName(
+               readText(recordFormatKey, lineformat::recordFormatName(fallback)))
+        .value_or(fallback);
+}
+
+void AppSettings::setRecordFormat(lineformat::RecordFormat format)
+{
+    store(recordFormatKey, lineformat::recordFormatName(format));
+}
+
 QString AppSettings::readText(const char *key, const QString &fallback)
 {
     return storedValue(key, fallback).toString();

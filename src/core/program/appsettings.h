@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/recordformat.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +25,7 @@ public:
     static constexpr char manualFileSavePathKey[] = "globalSetting/manualFileSavePath";
     static constexpr char languageKey[] = "globalSetting/language";
     static constexpr char autoReconnectKey[] = "globalSetting/autoReconnect";
+    static constexpr char recordFormatKey[] = "globalSetting/recordFormat";
 
     // The index of the connection panel's baud rate, as stored; the panel judges the text.
     // Default "0".
@@ -41,6 +44,10 @@ public:
     // default, false.
     static bool autoReconnect();
     static void setAutoReconnect(bool on);
+    // 记录格式 of the saved files: exactly "text" or "csv"; any other value gives the default,
+    // text.
+    static lineformat::RecordFormat recordFormat();
+    static void setRecordFormat(lineformat::RecordFormat format);
 
 private:
     static QString readText(const char *key, const QString &fallback);

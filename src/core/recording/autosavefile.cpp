@@ -19,7 +19,7 @@ void AutoSaveFile::sendSaveFileSlot(QString path, ReadingBatch readings)
     // The current file first: while it fails, the fault is most likely the folder's, and the
     // files that wait are not tried in vain once a second.
     const ReadingBatch lines = backlog.readingsFor(path) + readings;
-    if (!appendHistoryLines(path, lines, stamper)) {
+    if (!appendHistoryLines(path, lines, textStamper, csvStamper)) {
         const int dropped = backlog.hold(path, readings);
         qCDebug(lcRecording).noquote()
             << "<AutoSaveFile/sendSaveFileSlot> can not write" << path
@@ -58,7 +58,7 @@ QString AutoSaveFile::writeWaiting()
 {
     QString failed;
     backlog.writeOut([this, &failed](const QString &path, const ReadingBatch &lines) {
-        if (appendHistoryLines(path, lines, stamper)) {
+        if (appendHistoryLines(path, lines, textStamper, csvStamper)) {
             emit saveDone_signal(path, lines.size());
             return true;
         }

@@ -9,12 +9,13 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcRecording)
 
-// Appends history lines to the files of the timed save, on its own thread; the lines are made
-// there from the readings the window hands over, so the window and the statistics worker spend
-// nothing on text for it. Lines of a failed write are not lost: they wait (as readings), each
-// for the file it was meant for, and are written there, in order and before newer lines of that
-// file, once that file can be written again. When the operator has chosen another folder
-// meanwhile, waiting lines go to their file of the series in the new folder.
+// Appends history lines to the files of the timed save, on its own thread, each file in the
+// format its name tells; the lines are made there from the readings the window hands over, so the
+// window and the statistics worker spend nothing on text for it. Lines of a failed write are not
+// lost: they wait (as readings), each for the file it was meant for, and are written there, in
+// order and before newer lines of that file, once that file can be written again. When the operator
+// has chosen another folder meanwhile, waiting lines go to their file of the series in the new
+// folder.
 class AutoSaveFile : public QObject
 {
     Q_OBJECT
@@ -49,5 +50,6 @@ private:
     QString writeWaiting();
 
     LineBacklog backlog;
-    lineformat::TimeStamper stamper;
+    lineformat::TimeStamper textStamper;
+    lineformat::CsvTimeStamper csvStamper;
 };

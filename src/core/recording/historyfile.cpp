@@ -1,5 +1,6 @@
 #include "recording/historyfile.h"
 #include "format/lineformat.h"
+#include "format/recordformat.h"
 
 #include "results/historylog.h"
 
@@ -18,13 +19,38 @@
 
 namespace {
 
+using lineformat::RecordFormat;
+
+// How a file of each format is written, told by its name: text as the platform writes text (its
+// line ends, the system's 8-bit encoding); CSV as RFC 4180 has it (CRLF on every platform, UTF-8)
+// with its header on top.
+struct FileShape
+{
+    RecordFormat format;
+    QTextCodec *codec;
+    QString lineEnd;
+    QIODevice::OpenMode textMode;
+    QString header; // with its line end; empty: none
+};
+
+FileShape shapeOf(const QString &fileName)
+{
+    if (lineformat::recordFormatOfFile(fileName) == RecordFormat::Csv) {
+        const QString crlf = QStringLiteral("\r\n");
+        return {RecordFormat::Csv, QTextCodec::codecForName("UTF-8"), crlf, QIODevice::NotOpen,
+                QLatin1String(lineformat::csvHeader) + crlf};
+    }
+    return {RecordFormat::Text, QTextCodec::codecForLocale(), QStringLiteral("\n"), QIODevice::Text,
+            QString()};
+}
+
 // Encodes and writes in pieces, counting the bytes of each: QTextStream does not notice a
 // short write. Pieces keep a large backlog from being copied whole once more.
 class CheckedWriter
 {
 public:
-    explicit CheckedWriter(QFileDevice &target)
-        : file(target), encoder(QTextCodec::codecForLocale(), QTextCodec::IgnoreHeader)
+    CheckedWriter(QFileDevice &target, QTextCodec *codec)
+        : file(target), encoder(codec, QTextCodec::IgnoreHeader)
     {
         piece.reserve(pieceChars + 256);
     }
@@ -73,10 +99,11 @@ bool mayWrite(const QString &fileName)
 // that a device is not even opened (opening a serial device can reset what hangs on it). A FIFO
 // or device put in its place after that look is still caught: the non-blocking open returns at
 // once, and what was opened is looked at again.
-bool openForAppend(QFile &file)
+bool openForAppend(QFile &file, QIODevice::OpenMode textMode)
 {
     if (!mayWrite(file.fileName()))
         return false;
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append | textMode;
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -88,22 +115,25 @@ bool openForAppend(QFile &file)
         ::close(fd);
         return false;
     }
-    return file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                     QFileDevice::AutoCloseHandle);
+    return file.open(fd, mode, QFileDevice::AutoCloseHandle);
 #else
-    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    return file.open(mode);
 #endif
 }
 
-// Appends what addLines gives the writer; a failed append takes back what it wrote.
+// Appends what addLines(writer, shape) gives the writer, after the header when the file is new
+// or empty; a failed append takes back what it wrote, the header too.
 template <typename AddLines> bool appendChecked(const QString &fileName, AddLines addLines)
 {
+    const FileShape shape = shapeOf(fileName);
     QFile file(fileName);
-    if (!openForAppend(file))
+    if (!openForAppend(file, shape.textMode))
         return false;
     const qint64 sizeBefore = file.size();
-    CheckedWriter writer(file);
-    addLines(writer);
+    CheckedWriter writer(file, shape.codec);
+    if (sizeBefore == 0)
+        writer.add(shape.header);
+    addLines(writer, shape);
     const bool written = writer.flush();
     file.close();
     if (written && file.error() == QFileDevice::NoError)
@@ -122,16 +152,27 @@ bool saveHistoryLog(const QString &fileName, const HistoryLog &log)
     // The file is replaced by a rename, which would put a FIFO or a device out of the way too.
     if (!mayWrite(fileName))
         return false;
+    const FileShape shape = shapeOf(fileName);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly | shape.textMode))
         return false;
-    CheckedWriter writer(file);
-    for (int i = 0; i < log.size(); ++i) {
-        writer.add(log.line(i));
-        writer.add(QStringLiteral("\n"));
+    CheckedWriter writer(file, shape.codec);
+    if (shape.format == RecordFormat::Csv) {
+        writer.add(shape.header);
+        lineformat::CsvTimeStamper stamper;
+        for (int i = 0; i < log.size(); ++i) {
+            const Reading &reading = log.at(i);
+            writer.add(lineformat::csvLine(stamper.timeAt(reading.arrivalMs), reading.distance));
+            writer.add(shape.lineEnd);
+        }
+    } else {
+        for (int i = 0; i < log.size(); ++i) {
+            writer.add(log.line(i));
+            writer.add(shape.lineEnd);
+        }
+        if (log.size() == 0)
+            writer.add(shape.lineEnd);
     }
-    if (log.size() == 0)
-        writer.add(QStringLiteral("\n"));
     if (!writer.flush()) {
         file.cancelWriting();
         return false;
@@ -141,10 +182,31 @@ bool saveHistoryLog(const QString &fileName, const HistoryLog &log)
 
 bool appendHistoryLines(const QString &fileName, const QStringList &lines)
 {
-    return appendChecked(fileName, [&lines](CheckedWriter &writer) {
+    return appendChecked(fileName, [&lines](CheckedWriter &writer, const FileShape &shape) {
         for (const QString &line : lines) {
             writer.add(line);
-            writer.add(QStringLiteral("\n"));
+            writer.add(shape.lineEnd);
+        }
+    });
+}
+
+bool appendHistoryLines(const QString &fileName, const ReadingBatch &readings,
+                        lineformat::TimeStamper &textStamper,
+                        lineformat::CsvTimeStamper &csvStamper)
+{
+    return appendChecked(fileName, [&](CheckedWriter &writer, const FileShape &shape) {
+        if (shape.format == RecordFormat::Csv) {
+            for (const Reading &reading : readings) {
+                writer.add(
+                    lineformat::csvLine(csvStamper.timeAt(reading.arrivalMs), reading.distance));
+                writer.add(shape.lineEnd);
+            }
+            return;
+        }
+        for (const Reading &reading : readings) {
+            writer.add(
+                lineformat::historyLine(textStamper.prefixAt(reading.arrivalMs), reading.distance));
+            writer.add(shape.lineEnd);
         }
     });
 }
@@ -152,23 +214,19 @@ bool appendHistoryLines(const QString &fileName, const QStringList &lines)
 bool appendHistoryLines(const QString &fileName, const ReadingBatch &readings,
                         lineformat::TimeStamper &stamper)
 {
-    return appendChecked(fileName, [&readings, &stamper](CheckedWriter &writer) {
-        for (const Reading &reading : readings) {
-            writer.add(
-                lineformat::historyLine(stamper.prefixAt(reading.arrivalMs), reading.distance));
-            writer.add(QStringLiteral("\n"));
-        }
-    });
+    lineformat::CsvTimeStamper csvStamper;
+    return appendHistoryLines(fileName, readings, stamper, csvStamper);
 }
 
 QVector<LineBacklog::Batch> appendIntoFolder(const QString &folder,
                                              const QVector<LineBacklog::Batch> &waiting)
 {
     QVector<LineBacklog::Batch> failed;
-    lineformat::TimeStamper stamper;
+    lineformat::TimeStamper textStamper;
+    lineformat::CsvTimeStamper csvStamper;
     for (const LineBacklog::Batch &batch : waiting) {
         const QString path = QDir(folder).filePath(QFileInfo(batch.path).fileName());
-        if (!appendHistoryLines(path, batch.readings, stamper))
+        if (!appendHistoryLines(path, batch.readings, textStamper, csvStamper))
             failed.append(batch);
     }
     return failed;

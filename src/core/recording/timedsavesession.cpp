@@ -14,6 +14,11 @@ void TimedSaveSession::setFolder(const QString &folder)
     this->folder = folder;
 }
 
+void TimedSaveSession::setFormat(lineformat::RecordFormat format)
+{
+    chosenFormat = format;
+}
+
 bool TimedSaveSession::start(int secondsPerFile)
 {
     pendingReadings.clear();
@@ -21,6 +26,7 @@ bool TimedSaveSession::start(int secondsPerFile)
     if (folder.isEmpty())
         return false;
     timedSaveOn = true;
+    fileFormat = chosenFormat;
     autoSaveFileIndex = 0;
     saveCountdown = secondsPerFile;
     emit clockNeeded(true);
@@ -48,7 +54,10 @@ void TimedSaveSession::tick(int secondsPerFile)
 {
     if (!timedSaveOn)
         return;
+    const int previousFile = autoSaveFileIndex;
     savenaming::advanceAutoSave(autoSaveFileIndex, saveCountdown, secondsPerFile);
+    if (autoSaveFileIndex != previousFile)
+        fileFormat = chosenFormat;
     flush();
 }
 
@@ -74,7 +83,8 @@ void TimedSaveSession::flush()
 {
     const ReadingBatch readings = std::exchange(pendingReadings, ReadingBatch());
     unconfirmedLines += readings.size();
-    emit writeRequested(savenaming::autoSaveFileName(folder, autoSaveFileIndex), readings);
+    emit writeRequested(savenaming::autoSaveFileName(folder, autoSaveFileIndex, fileFormat),
+                        readings);
 }
 
 void TimedSaveSession::writeDone(const QString &path, int lineCount)

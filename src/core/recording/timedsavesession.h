@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/recordformat.h"
 #include "serial/reading.h"
 
 #include <QObject>
@@ -21,8 +22,11 @@ public:
 
     // The folder of the series, used from the next write on; empty: none chosen.
     void setFolder(const QString &folder);
-    // The box is ticked: a new series from AutoSave0.txt, secondsPerFile ticks to a file. Without
-    // a folder nothing starts and the answer is false.
+    // The format of the series' files, read when a series starts and when a new file of it is
+    // begun: a file is never half in one format, half in the other.
+    void setFormat(lineformat::RecordFormat format);
+    // The box is ticked: a new series from AutoSave0.txt (.csv), secondsPerFile ticks to a file.
+    // Without a folder nothing starts and the answer is false.
     bool start(int secondsPerFile);
     // The box is unticked: what was collected is written, the clock stops.
     void stop();
@@ -60,6 +64,8 @@ private:
     void warn();
 
     QString folder;
+    lineformat::RecordFormat chosenFormat = lineformat::RecordFormat::Text;
+    lineformat::RecordFormat fileFormat = lineformat::RecordFormat::Text; // of the current file
     bool timedSaveOn = false;
     int autoSaveFileIndex = 0;
     int saveCountdown = 0; // ticks left before the next file is begun

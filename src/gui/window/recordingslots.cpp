@@ -1,6 +1,6 @@
-// The window's recording slots: the saving locations and their settings, the file dialogs, the
-// manual save and the timed save's check box, clock and warning box. What the timed save keeps
-// lives in its session, the history the manual save writes in the result panel.
+// The window's recording slots: the saving locations, the record format and their settings, the
+// file dialogs, the manual save and the timed save's check box, clock and warning box. What the
+// timed save keeps lives in its session, the history the manual save writes in the result panel.
 #include "window/widget.h"
 
 #include "ui_widget.h"
@@ -12,7 +12,41 @@
 #include "recording/savenaming.h"
 #include "recording/timedsavesession.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+
+#include <algorithm>
+#include <iterator>
+
+using lineformat::RecordFormat;
+
+namespace {
+// The items of 记录格式, in the form's order.
+constexpr RecordFormat formatOfItem[] = {RecordFormat::Text, RecordFormat::Csv};
+
+RecordFormat chosenFormat(const QComboBox &box)
+{
+    return formatOfItem[qBound(0, box.currentIndex(), int(std::size(formatOfItem)) - 1)];
+}
+
+int itemOfFormat(RecordFormat format)
+{
+    return int(std::find(std::begin(formatOfItem), std::end(formatOfItem), format) -
+               std::begin(formatOfItem));
+}
+} // namespace
+
+void Widget::restoreRecordFormat()
+{
+    ui->recordFormatBox->setCurrentIndex(itemOfFormat(AppSettings::recordFormat()));
+    timedSave->setFormat(chosenFormat(*ui->recordFormatBox));
+    // Connected after the restore: only the operator's choice is stored.
+    connect(ui->recordFormatBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        const RecordFormat format = chosenFormat(*ui->recordFormatBox);
+        AppSettings::setRecordFormat(format);
+        timedSave->setFormat(format);
+    });
+}
 
 void Widget::restoreSaveLocations()
 {
@@ -22,10 +56,12 @@ void Widget::restoreSaveLocations()
 
 void Widget::on_setManualFileBtn_clicked()
 {
+    const bool csv = chosenFormat(*ui->recordFormatBox) == RecordFormat::Csv;
     const QString current = ui->manualFilePath->text();
-    const QString start = current.isEmpty() ? tr("./未命名.txt") : current;
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("保存文件名"), start, tr("TXT (*.txt)"));
+    const QString untitled = csv ? tr("./未命名.csv") : tr("./未命名.txt");
+    const QString start = current.isEmpty() ? untitled : current;
+    const QString filter = csv ? tr("CSV (*.csv)") : tr("TXT (*.txt)");
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("保存文件名"), start, filter);
     if (fileName.isEmpty())
         return;
     ui->manualFilePath->setText(fileName);
@@ -39,7 +75,8 @@ void Widget::on_saveBtn_clicked()
         notices.tell({QMessageBox::Warning, nullptr, tr("提示"), tr("请先设置文件保存路径")});
         return;
     }
-    const QString fileName = savenaming::manualSaveFileName(chosen);
+    const QString fileName =
+        savenaming::manualSaveFileName(chosen, chosenFormat(*ui->recordFormatBox));
     // The history gives up its readings only once they are safely in the file.
     if (!saveHistoryLog(fileName, resultPanel->history())) {
         notices.tell({QMessageBox::Warning, nullptr, tr("提示"), tr("文件保存失败，请检查路径")});

@@ -79,6 +79,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
 
     linkPanel->applySettings();
     restoreSaveLocations();
+    restoreRecordFormat();
     linkPanel->scanPorts();
 }
 

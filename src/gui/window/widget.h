@@ -133,6 +133,8 @@ private:
     void takeReadingsOnTheirWay();
     // The saving locations setting.ini keeps, into their labels.
     void restoreSaveLocations();
+    // 记录格式 as setting.ini keeps it, for both saves; the operator's choice is stored.
+    void restoreRecordFormat();
     // The timed save's folder, shown in its label (whose text is where the folder lives).
     void useSaveFolder(const QString &folder);
     // The timed save's clock, its warning box and its end at exit.
