@@ -5,6 +5,7 @@
 #include "cliprocess.h"
 #include "filesizelimit.h"
 #include "readingsdifference.h"
+#include "sim/pty.h"
 #include "sim/simserver.h"
 
 #include <QRegularExpression>
@@ -88,6 +89,7 @@ private slots:
     void everyReadingUntilTerminated();
     void endsByItself_data();
     void endsByItself();
+    void statusLineOnATerminal();
     void lostLinkEndsTheRecord();
     void reconnectFollowsTheSensor();
     void fullDisk();
@@ -214,6 +216,31 @@ void TestCliRecord::endsByItself()
         QCOMPARE(counts.at(1), 1);
     QVERIFY(counts.at(0) > 0);
     COMPARE_READINGS(readings, numbers(0, int(counts.at(0))));
+}
+
+// On a terminal the status line comes once a second on stderr, rewritten in place: readings,
+// rate, drops, the current file. (Off a terminal stderr stays empty: the tests above.)
+void TestCliRecord::statusLineOnATerminal()
+{
+    PtyMaster terminal;
+    QVERIFY2(terminal.open(), qPrintable(terminal.errorString()));
+    QProcess process;
+    process.setProgram(QStringLiteral("/bin/sh"));
+    process.setArguments({QStringLiteral("-c"),
+                          QStringLiteral("exec \"$0\" \"$@\" 2>\"%1\"").arg(terminal.slavePath()),
+                          cliProgram(), QStringLiteral("record"), QStringLiteral("--port"), link,
+                          QStringLiteral("--out"), folder->path()});
+    process.start();
+    stream(0, 10 * lineRate);
+    QByteArray shown;
+    static const QRegularExpression status(
+        QStringLiteral(R"(\r\x1b\[K[1-9]\d* readings, \d+/s, 0 dropped, AutoSave0\.txt\r)"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        status.match(QString::fromLatin1(shown += terminal.readAvailable())).hasMatch(), 30000);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const CliRun run = finishCli(process);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!summaryCounts(run.out).isEmpty());
 }
 
 // Without --reconnect a lost link ends the record with 3, what was received written.
