@@ -215,6 +215,13 @@ void TestCliDevice::refusedBeforeTheLine()
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err, QStringLiteral("lx40k: ") + error + QLatin1Char('\n'));
     QCOMPARE(run.out, QString());
+
+    const CliRun json = runCli(args(words) << QStringLiteral("--json"));
+    QCOMPARE(json.exitCode, 2);
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(object.value(QStringLiteral("ok")), QJsonValue(false));
+    QCOMPARE(object.value(QStringLiteral("error")).toString(), error);
+
     QTest::qWait(100); // a command would have reached the simulator by now
     QVERIFY(received.isEmpty());
 }

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSerialPortInfo>
 #include <QTemporaryFile>
@@ -136,8 +138,15 @@ int exchange(QCoreApplication &app, const arguments::Arguments &args)
     const deviceitems::Verb verb =
         args.action == arguments::Action::Get ? deviceitems::Verb::Get : deviceitems::Verb::Set;
     const deviceitems::Parsed parsed = deviceitems::parse(verb, args.words);
-    if (!parsed.request)
+    if (!parsed.request) {
+        // With --json, every get or set answers with one object, this one too.
+        if (args.json)
+            print(stdout, QString::fromUtf8(
+                              QJsonDocument(QJsonObject{{QStringLiteral("ok"), false},
+                                                        {QStringLiteral("error"), parsed.error}})
+                                  .toJson(QJsonDocument::Compact)));
         return refuse(parsed.error);
+    }
     quitOnTerminationSignals(app);
     const deviceexchange::Result result =
         deviceexchange::run(lineOf(args), *parsed.request, args.json);
