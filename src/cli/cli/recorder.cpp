@@ -113,16 +113,16 @@ bool Recorder::start()
     session->start(options.secondsPerFile > 0 ? options.secondsPerFile
                                               : std::numeric_limits<int>::max());
 
-    // The answer is queued behind the open; an event loop of its own waits for it.
+    // An event loop of its own waits for the open's answer (listened for before it is asked).
     opening = true;
+    QEventLoop waitForOpen;
+    connect(serial, &SerialMsg::sendLinkRes_signal, &waitForOpen, &QEventLoop::quit,
+            Qt::QueuedConnection);
     const LinkSettings line = options.line;
     QMetaObject::invokeMethod(serial, [this, line] {
         serial->connectSerialSlot(line.portName, line.baudRate, line.dataBits, line.parity,
                                   line.stopBits, true);
     });
-    QEventLoop waitForOpen;
-    connect(serial, &SerialMsg::sendLinkRes_signal, &waitForOpen, &QEventLoop::quit,
-            Qt::QueuedConnection);
     waitForOpen.exec();
     if (opening) {
         failure = QStringLiteral("Interrupted while opening %1.").arg(options.line.portName);
