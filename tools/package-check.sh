@@ -39,7 +39,7 @@ status=0
 link="$root/sensor"
 "$root/usr/bin/lx40k-sim" --link "$link" >/dev/null 2>&1 &
 sim=$!
-trap 'kill $sim 2>/dev/null; rm -rf "$root"' EXIT
+trap 'kill $sim 2>/dev/null || true; rm -rf "$root"' EXIT
 for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
 serial=$("${cli[@]}" get serial --port "$link") || { echo "installed lx40k get serial: status $?" >&2; exit 1; }
 [ "$serial" = S00042 ] || { echo "installed lx40k get serial: '$serial', not S00042" >&2; exit 1; }
