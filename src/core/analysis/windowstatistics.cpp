@@ -1,32 +1,166 @@
 #include "analysis/windowstatistics.h"
 
-// To be written (the analysis helper): these return empty results until then.
+#include "analysis/exactsums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace analysis {
+
+namespace {
+
+qint64 floorDivide(qint64 value, qint64 divisor)
+{
+    const qint64 quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+struct Range
+{
+    qint32 minimum = 0;
+    qint32 maximum = 0;
+};
+
+Range rangeOf(const qint32 *distances, qint64 count)
+{
+    Range range{distances[0], distances[0]};
+    for (qint64 i = 1; i < count; ++i) {
+        range.minimum = std::min(range.minimum, distances[i]);
+        range.maximum = std::max(range.maximum, distances[i]);
+    }
+    return range;
+}
+
+} // namespace
 
 WindowStatistics computeStatistics(const qint32 *distances, qint64 count,
                                    std::optional<ToleranceBand> band)
 {
-    Q_UNUSED(distances)
-    Q_UNUSED(count)
-    Q_UNUSED(band)
-    return {};
+    WindowStatistics result;
+    if (count <= 0)
+        return result;
+
+    qint64 sum = 0;
+    for (qint64 i = 0; i < count; ++i)
+        sum += distances[i];
+    const Range range = rangeOf(distances, count);
+
+    // The second pass about the integer floor of the mean: each square fits 64 bits (the
+    // readings are 32-bit), their sum is carried into 128.
+    const qint64 q = floorDivide(sum, count);
+    WideInt squaresAbout;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 deviation = distances[i] - q;
+        const quint64 magnitude = deviation < 0 ? quint64(-deviation) : quint64(deviation);
+        squaresAbout.addUnsigned(magnitude * magnitude);
+    }
+    const Moments moments = momentsFromSums(count, q, sum - q * count, squaresAbout);
+
+    result.count = count;
+    result.mean = moments.mean;
+    result.standardDeviation = moments.standardDeviation;
+    result.minimum = range.minimum;
+    result.maximum = range.maximum;
+    result.peakToPeak = qint64(range.maximum) - range.minimum;
+    if (band) {
+        qint64 inside = 0;
+        for (qint64 i = 0; i < count; ++i)
+            inside += distances[i] >= band->lower && distances[i] <= band->upper;
+        result.shareInside = double(inside) / double(count);
+    }
+    return result;
 }
 
 Histogram computeHistogram(const qint32 *distances, qint64 count, int maxBins)
 {
-    Q_UNUSED(distances)
-    Q_UNUSED(count)
-    Q_UNUSED(maxBins)
-    return {};
+    Histogram histogram;
+    if (count <= 0)
+        return histogram;
+    // Two bins can always be had with edges on multiples of the width (around zero).
+    maxBins = std::max(maxBins, 2);
+    const Range range = rangeOf(distances, count);
+    const auto binsOfWidth = [&range](qint64 width) {
+        return floorDivide(range.maximum, width) - floorDivide(range.minimum, width) + 1;
+    };
+
+    qint64 width = 1;
+    if (qint64(range.maximum) - range.minimum >= maxBins) {
+        // A round width, edges on its multiples, so that they read as round numbers.
+        for (qint64 decade = 1; binsOfWidth(width) > maxBins; decade *= 10) {
+            for (const qint64 step : {1, 2, 5}) {
+                width = step * decade;
+                if (binsOfWidth(width) <= maxBins)
+                    break;
+            }
+        }
+    }
+    histogram.binWidth = width;
+    histogram.firstBinStart = floorDivide(range.minimum, width) * width;
+    histogram.counts.fill(0, int(binsOfWidth(width)));
+
+    qint64 *counts = histogram.counts.data();
+    if (width == 1) {
+        for (qint64 i = 0; i < count; ++i)
+            ++counts[distances[i] - histogram.firstBinStart];
+    } else {
+        // offset / width by a multiplication, off by one at most where the quotient is within
+        // rounding of a whole number; the integer check puts it right.
+        const double inverse = 1.0 / double(width);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 offset = distances[i] - histogram.firstBinStart;
+            qint64 bin = qint64(double(offset) * inverse);
+            if ((bin + 1) * width <= offset)
+                ++bin;
+            else if (bin * width > offset)
+                --bin;
+            ++counts[bin];
+        }
+    }
+    return histogram;
 }
 
 QVector<AllanPoint> overlappingAllanDeviation(const qint32 *distances, qint64 count,
                                               double readingsPerSecond)
 {
-    Q_UNUSED(distances)
-    Q_UNUSED(count)
-    Q_UNUSED(readingsPerSecond)
-    return {};
+    QVector<AllanPoint> points;
+    if (count < 4)
+        return points;
+    // Cumulative sums, exact in 64 bits: the sum of m readings from j is prefix[j + m] - prefix[j].
+    std::vector<qint64> prefix(size_t(count) + 1);
+    prefix[0] = 0;
+    for (qint64 i = 0; i < count; ++i)
+        prefix[size_t(i) + 1] = prefix[size_t(i)] + distances[i];
+
+    for (qint64 m = 1; m <= count / 4; m *= 2) {
+        // m times the difference between the means of readings j+m..j+2m-1 and j..j+m-1, exact.
+        const qint64 terms = count - 2 * m + 1;
+        const qint64 *first = prefix.data();
+        const qint64 *middle = first + m;
+        const qint64 *last = first + 2 * m;
+        // Four partial sums: shorter chains of additions, each rounding less.
+        double partial[4] = {0, 0, 0, 0};
+        qint64 j = 0;
+        for (; j + 4 <= terms; j += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const double difference = double(last[j + k] - 2 * middle[j + k] + first[j + k]);
+                partial[k] += difference * difference;
+            }
+        }
+        for (; j < terms; ++j) {
+            const double difference = double(last[j] - 2 * middle[j] + first[j]);
+            partial[0] += difference * difference;
+        }
+        const double total = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+        // Half the mean square of the differences of means: total / (2 m^2 terms).
+        const double variance = total / (2.0 * double(m) * double(m)) / double(terms);
+        AllanPoint point;
+        point.m = m;
+        point.tauSeconds = readingsPerSecond > 0 ? double(m) / readingsPerSecond : 0;
+        point.deviation = std::sqrt(variance);
+        points.append(point);
+    }
+    return points;
 }
 
 } // namespace analysis
