@@ -32,6 +32,30 @@ Range rangeOf(const qint32 *distances, qint64 count)
     return range;
 }
 
+// Sum, range and the readings inside the band in one pass (a third less than three).
+struct FirstPass
+{
+    qint64 sum = 0;
+    Range range;
+    qint64 inside = 0;
+};
+
+template <bool countBand>
+FirstPass firstPass(const qint32 *distances, qint64 count, ToleranceBand band)
+{
+    FirstPass pass;
+    pass.range = {distances[0], distances[0]};
+    for (qint64 i = 0; i < count; ++i) {
+        const qint32 distance = distances[i];
+        pass.sum += distance;
+        pass.range.minimum = std::min(pass.range.minimum, distance);
+        pass.range.maximum = std::max(pass.range.maximum, distance);
+        if (countBand)
+            pass.inside += int(distance >= band.lower) & int(distance <= band.upper);
+    }
+    return pass;
+}
+
 } // namespace
 
 WindowStatistics computeStatistics(const qint32 *distances, qint64 count,
@@ -41,10 +65,10 @@ WindowStatistics computeStatistics(const qint32 *distances, qint64 count,
     if (count <= 0)
         return result;
 
-    qint64 sum = 0;
-    for (qint64 i = 0; i < count; ++i)
-        sum += distances[i];
-    const Range range = rangeOf(distances, count);
+    const FirstPass pass =
+        band ? firstPass<true>(distances, count, *band) : firstPass<false>(distances, count, {});
+    const qint64 sum = pass.sum;
+    const Range range = pass.range;
 
     // The second pass about the integer floor of the mean: each square fits 64 bits (the
     // readings are 32-bit), their sum is carried into 128.
@@ -63,12 +87,8 @@ WindowStatistics computeStatistics(const qint32 *distances, qint64 count,
     result.minimum = range.minimum;
     result.maximum = range.maximum;
     result.peakToPeak = qint64(range.maximum) - range.minimum;
-    if (band) {
-        qint64 inside = 0;
-        for (qint64 i = 0; i < count; ++i)
-            inside += distances[i] >= band->lower && distances[i] <= band->upper;
-        result.shareInside = double(inside) / double(count);
-    }
+    if (band)
+        result.shareInside = double(pass.inside) / double(count);
     return result;
 }
 
