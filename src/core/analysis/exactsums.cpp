@@ -44,4 +44,25 @@ Moments momentsFromSums(qint64 count, qint64 q, qint64 below, WideInt squaresAbo
     return moments;
 }
 
+WindowStatistics RunningSums::statistics() const
+{
+    WindowStatistics result;
+    if (readings == 0)
+        return result;
+    // q near the mean (the sum's rounding moves it by one at most); below and the squares about
+    // q then follow from the sums exactly: sum (x - q)^2 = sum x^2 - n q^2 - 2 q below.
+    const qint64 q = qint64(std::floor(sum.toLongDouble() / readings));
+    const qint64 below = (sum - WideInt::product(readings, q)).toInt64();
+    const WideInt squaresAbout =
+        sumOfSquares - WideInt::product(readings, q * q) - WideInt::product(2 * q, below);
+    const Moments moments = momentsFromSums(readings, q, below, squaresAbout);
+    result.count = readings;
+    result.mean = moments.mean;
+    result.standardDeviation = moments.standardDeviation;
+    result.minimum = minimum;
+    result.maximum = maximum;
+    result.peakToPeak = qint64(maximum) - minimum;
+    return result;
+}
+
 } // namespace analysis

@@ -60,4 +60,31 @@ struct Moments
 };
 Moments momentsFromSums(qint64 count, qint64 q, qint64 below, WideInt squaresAbout);
 
+// Running sums of every reading since they were started: exact for any number of 32-bit
+// readings the program could see (the squares overflow 128 bits after 2^65 readings).
+class RunningSums
+{
+public:
+    void add(qint32 distance)
+    {
+        if (readings == 0 || distance < minimum)
+            minimum = distance;
+        if (readings == 0 || distance > maximum)
+            maximum = distance;
+        ++readings;
+        sum += distance;
+        sumOfSquares.addUnsigned(quint64(qint64(distance) * distance));
+    }
+    qint64 count() const { return readings; }
+    // Count, mean, deviation, minimum, maximum, peak-to-peak; no share (the caller counts it).
+    WindowStatistics statistics() const;
+
+private:
+    qint64 readings = 0;
+    WideInt sum;
+    WideInt sumOfSquares;
+    qint32 minimum = 0;
+    qint32 maximum = 0;
+};
+
 } // namespace analysis
