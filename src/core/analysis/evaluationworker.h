@@ -50,8 +50,9 @@ Q_DECLARE_METATYPE(EvaluationResult)
 // on reset and clear; then every resultIntervalMs while readings come (none while nothing
 // changed). The Allan deviation, the dearest, is recomputed at most once a second, and at once
 // when the span changes. "Since reset" reaches beyond what is held: its statistics come from
-// running sums of every reading since the reset; its histogram and Allan deviation cover what is
-// held of them (readingsHeld).
+// running sums of every reading since the reset, its share inside the band from the readings
+// held when the band was set on and every one after; its histogram and Allan deviation cover
+// what is held of them (readingsHeld).
 class EvaluationWorker : public QObject
 {
     Q_OBJECT
