@@ -351,12 +351,12 @@ void TestEvaluationWorker::rate()
 
     WorkerRig rig;
     for (const QString &step : arrivals.split(QLatin1Char(' '))) {
-        const QStringList parts = step.split(QRegularExpression(QStringLiteral("[/*]")));
-        QCOMPARE(parts.size(), 3);
-        for (int k = 0; k < parts.at(2).toInt(); ++k) {
-            rig.clockMs += parts.at(1).toInt();
+        const QStringList fields = step.split(QRegularExpression(QStringLiteral("[/*]")));
+        QCOMPARE(fields.size(), 3);
+        for (int k = 0; k < fields.at(2).toInt(); ++k) {
+            rig.clockMs += fields.at(1).toInt();
             ReadingBatch readings;
-            for (int i = 0; i < parts.at(0).toInt(); ++i)
+            for (int i = 0; i < fields.at(0).toInt(); ++i)
                 readings.append({rig.clockMs, 1000 + i});
             emit rig.batch(readings);
         }
