@@ -1,5 +1,6 @@
 #include "evaluation/evaluationwindow.h"
 #include "program/appsettings.h"
+#include "window/widget.h"
 #include "windowrig.h"
 
 #include <QAbstractItemView>
@@ -8,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +51,14 @@ QString lastAnnounced(const QSignalSpy &spy)
 {
     return spy.isEmpty() ? QStringLiteral("nothing")
                          : described(spy.last().at(0).value<EvaluationSettings>());
+}
+
+EvaluationWindow *openEvaluationWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<EvaluationWindow *>(widget))
+            return window;
+    return nullptr;
 }
 
 QStringList figureTexts(const EvaluationWindow &window, const QStringList &names)
@@ -129,8 +139,8 @@ analysis::WindowStatistics statistics(qint64 count, double mean, double deviatio
 
 } // namespace
 
-// 评估: what it shows of the evaluation worker's results, what it asks of the worker as the
-// operator chooses, and what it keeps in setting.ini.
+// 评估, opened from the main window: what it shows of the evaluation worker's results, what it
+// asks of the worker as the operator chooses, and what it keeps in setting.ini.
 class TestEvaluationWindow : public QObject
 {
     Q_OBJECT
@@ -143,6 +153,41 @@ private slots:
         qunsetenv("LX40K_EXTRA_PORTS");
     }
     void init() { QFile::remove(QStringLiteral("setting.ini")); }
+
+    // A window of its own, for a second screen, opened by 评估 in the 画图 group; computing only
+    // while it is on screen, and closed with the main window (else the program would not end).
+    void openedFromTheMainWindow()
+    {
+        Widget main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *button = main.findChild<QPushButton *>(QStringLiteral("evaluationBtn"));
+        QVERIFY(button);
+        QVERIFY(
+            main.findChild<QGroupBox *>(QStringLiteral("HistogramGroupBox"))->isAncestorOf(button));
+        QVERIFY(!openEvaluationWindow());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EvaluationWindow *evaluation = openEvaluationWindow();
+        QVERIFY(evaluation);
+        QVERIFY(QTest::qWaitForWindowExposed(evaluation));
+        QVERIFY(evaluation->isWindow());
+        QCOMPARE(evaluation->parentWidget(), nullptr);
+        QCOMPARE(evaluation->windowTitle(), QStringLiteral("评估"));
+        QCOMPARE(described(evaluation->settings()), QStringLiteral("last 1000, active"));
+
+        QSignalSpy announced(evaluation, &EvaluationWindow::settingsChanged);
+        evaluation->close();
+        QCOMPARE(lastAnnounced(announced), QStringLiteral("last 1000, idle"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(openEvaluationWindow(), evaluation);
+        QVERIFY(QTest::qWaitForWindowExposed(evaluation));
+        QCOMPARE(lastAnnounced(announced), QStringLiteral("last 1000, active"));
+
+        main.close();
+        QVERIFY(!evaluation->isVisible());
+        QCOMPARE(lastAnnounced(announced), QStringLiteral("last 1000, idle"));
+    }
 
     void statisticsShown_data()
     {

@@ -703,6 +703,14 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
         <source>CSV (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
     </message>
+    <message>
+        <source>在单独的窗口中打开统计、直方图、Allan 偏差和链路状态</source>
+        <translation>Opens the statistics, histogram, Allan deviation and link health in a window of their own</translation>
+    </message>
+    <message>
+        <source>评估</source>
+        <translation>Evaluation</translation>
+    </message>
 </context>
 <context>
     <name>acknowledgements</name>
