@@ -240,7 +240,8 @@ void EvaluationWindow::buildCharts()
     // The histogram: the bins as steps over the distance, the mean and ±1σ as vertical lines.
     histogramChart = plainChart();
     histogramChart->setTitle(tr("直方图"));
-    histogramOutline = new QLineSeries();
+    // The area series does not own its line.
+    histogramOutline = new QLineSeries(histogramChart);
     histogramArea = new QAreaSeries(histogramOutline);
     histogramArea->setName(tr("读数个数"));
     histogramArea->setColor(QColor(70, 130, 180, 160));
