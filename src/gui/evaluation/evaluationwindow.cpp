@@ -261,8 +261,9 @@ void EvaluationWindow::buildCharts()
     binCountAxis->setLabelFormat(QStringLiteral("%.0f"));
     histogramChart->addAxis(distanceAxis, Qt::AlignBottom);
     histogramChart->addAxis(binCountAxis, Qt::AlignLeft);
+    // The mean last, over ±1σ where there is no spread.
     for (QAbstractSeries *series : std::initializer_list<QAbstractSeries *>{
-             histogramArea, meanLine, sigmaBelowLine, sigmaAboveLine}) {
+             histogramArea, sigmaBelowLine, sigmaAboveLine, meanLine}) {
         histogramChart->addSeries(series);
         series->attachAxis(distanceAxis);
         series->attachAxis(binCountAxis);
