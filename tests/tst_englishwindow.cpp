@@ -1,5 +1,6 @@
 #include "device/devicepanel.h"
 #include "deviceform.h"
+#include "evaluation/evaluationwindow.h"
 #include "filedialog.h"
 #include "program/appsettings.h"
 #include "recording/timedsavesession.h"
@@ -93,6 +94,16 @@ QMap<QString, QString> visibleTexts(const QWidget &window)
     return texts;
 }
 
+// The main window's texts, and those of the evaluation window it opens.
+QMap<QString, QString> programTexts(const Widget &window)
+{
+    QMap<QString, QString> texts = visibleTexts(window);
+    const QMap<QString, QString> evaluation = visibleTexts(EvaluationWindow());
+    for (auto it = evaluation.cbegin(); it != evaluation.cend(); ++it)
+        texts.insert(QStringLiteral("evaluation:") + it.key(), it.value());
+    return texts;
+}
+
 } // namespace
 
 // The window and its boxes with the English translation installed: nothing Chinese is left,
@@ -109,11 +120,11 @@ private slots:
         qunsetenv("LX40K_EXTRA_PORTS");
         // The font Qt chooses on an X display without a desktop, as the size suite has it.
         QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
-        chineseTexts = visibleTexts(Widget());
+        chineseTexts = programTexts(Widget());
         QVERIFY(chineseTexts.size() > 100);
         QVERIFY(translations::installTranslations(*qApp, translations::english));
         window = std::make_unique<Widget>();
-        englishTexts = visibleTexts(*window);
+        englishTexts = programTexts(*window);
     }
     void cleanupTestCase() { window.reset(); }
 

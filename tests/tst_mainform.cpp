@@ -182,6 +182,7 @@ private slots:
         pathLabel("manualFilePath");
         button("saveBtn", "保存");
         group("HistogramGroupBox", "画图");
+        button("evaluationBtn", "评估");
     }
     void textControls()
     {
@@ -361,6 +362,7 @@ private slots:
         row("tabWidget", "narrower", "groupBox_4");
         row("groupBox_4", "narrower", "HistogramGroupBox");
         row("HistogramGroupBox", "holds", "PlotWidget");
+        row("HistogramGroupBox", "holds", "evaluationBtn");
         // The record format on the row of the timed save's seconds, beside its label.
         row("saveTimerSet", "left of", "recordFormatLabel");
         row("recordFormatLabel", "left of", "recordFormatBox");

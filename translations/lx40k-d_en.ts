@@ -13,6 +13,188 @@
     </message>
 </context>
 <context>
+    <name>EvaluationWindow</name>
+    <message>
+        <source>最近 100 个读数</source>
+        <translation>Last 100 readings</translation>
+    </message>
+    <message>
+        <source>最近 1,000 个读数</source>
+        <translation>Last 1,000 readings</translation>
+    </message>
+    <message>
+        <source>最近 10,000 个读数</source>
+        <translation>Last 10,000 readings</translation>
+    </message>
+    <message>
+        <source>最近 100,000 个读数</source>
+        <translation>Last 100,000 readings</translation>
+    </message>
+    <message>
+        <source>历史中的全部读数</source>
+        <translation>All readings in the history</translation>
+    </message>
+    <message>
+        <source>自重置以来</source>
+        <translation>Since reset</translation>
+    </message>
+    <message>
+        <source>评估</source>
+        <translation>Evaluation</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>“自重置以来”从下一个读数重新开始</source>
+        <translation>“Since reset” starts again from the next reading</translation>
+    </message>
+    <message>
+        <source>容差带</source>
+        <translation>Tolerance band</translation>
+    </message>
+    <message>
+        <source>窗口：</source>
+        <translation>Window:</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Lower</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>Upper</translation>
+    </message>
+    <message>
+        <source>读数/秒</source>
+        <translation>readings/s</translation>
+    </message>
+    <message>
+        <source>统计</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>读数个数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Standard deviation</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>峰峰值</source>
+        <translation>Peak to peak</translation>
+    </message>
+    <message>
+        <source>容差带内</source>
+        <translation>Inside the band</translation>
+    </message>
+    <message>
+        <source>测得速率</source>
+        <translation>Measured rate</translation>
+    </message>
+    <message>
+        <source>链路状态</source>
+        <translation>Link health</translation>
+    </message>
+    <message>
+        <source>数据帧</source>
+        <translation>Data frames</translation>
+    </message>
+    <message>
+        <source>校验和错误的帧</source>
+        <translation>Frames with a bad checksum</translation>
+    </message>
+    <message>
+        <source>帧间跳过的字节</source>
+        <translation>Bytes skipped between frames</translation>
+    </message>
+    <message>
+        <source>应答帧</source>
+        <translation>Answers</translation>
+    </message>
+    <message>
+        <source>无命令等待的应答</source>
+        <translation>Answers no command awaited</translation>
+    </message>
+    <message>
+        <source>流中丢弃的读数</source>
+        <translation>Readings dropped by the flow</translation>
+    </message>
+    <message>
+        <source>最长到达间隔</source>
+        <translation>Longest gap between arrivals</translation>
+    </message>
+    <message>
+        <source>读数速率</source>
+        <translation>Reading rate</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>±1σ</source>
+        <translation>±1σ</translation>
+    </message>
+    <message>
+        <source>距离 (cm)</source>
+        <translation>Distance (cm)</translation>
+    </message>
+    <message>
+        <source>Allan 偏差</source>
+        <translation>Allan deviation</translation>
+    </message>
+    <message>
+        <source>τ (读数)</source>
+        <translation>τ (readings)</translation>
+    </message>
+    <message>
+        <source>τ (s)</source>
+        <translation>τ (s)</translation>
+    </message>
+    <message>
+        <source>Allan 偏差 (cm)</source>
+        <translation>Allan deviation (cm)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个 τ 的 Allan 偏差为 0（读数在这些长度上不变），对数坐标上未画出。</source>
+        <translation>
+            <numerusform>The Allan deviation is 0 at %n τ (the readings do not move over that length); a log axis cannot show it.</numerusform>
+            <numerusform>The Allan deviation is 0 at %n τ (the readings do not move over those lengths); a log axis cannot show them.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>评估：%1</source>
+        <translation>Evaluation: %1</translation>
+    </message>
+    <message>
+        <source>，容差带 %1 – %2 cm</source>
+        <translation>, tolerance band %1 – %2 cm</translation>
+    </message>
+    <message>
+        <source>（%1 s）</source>
+        <translation> (%1 s)</translation>
+    </message>
+    <message>
+        <source>τ = %1 个读数%2: %3 cm</source>
+        <translation>τ = %1 readings%2: %3 cm</translation>
+    </message>
+</context>
+<context>
     <name>LinkPanel</name>
     <message>
         <source>告警</source>
@@ -520,6 +702,14 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     <message>
         <source>CSV (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>在单独的窗口中打开统计、直方图、Allan 偏差和链路状态</source>
+        <translation>Opens the statistics, histogram, Allan deviation and link health in a window of their own</translation>
+    </message>
+    <message>
+        <source>评估</source>
+        <translation>Evaluation</translation>
     </message>
 </context>
 <context>

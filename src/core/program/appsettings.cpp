@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QSettings>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -99,6 +100,52 @@ void AppSettings::setRecordFormat(lineformat::RecordFormat format)
     store(recordFormatKey, lineformat::recordFormatName(format));
 }
 
+const QStringList AppSettings::evaluationSpans = {
+    QStringLiteral("100"),    QStringLiteral("1000"), QStringLiteral("10000"),
+    QStringLiteral("100000"), QStringLiteral("all"),  QStringLiteral("sinceReset")};
+
+QString AppSettings::evaluationSpan()
+{
+    const QString fallback = QStringLiteral("1000");
+    const QString name = readText(evaluationSpanKey, fallback);
+    return evaluationSpans.contains(name) ? name : fallback;
+}
+
+void AppSettings::setEvaluationSpan(const QString &name)
+{
+    store(evaluationSpanKey, name);
+}
+
+bool AppSettings::evaluationBand()
+{
+    return readFlag(evaluationBandKey, false);
+}
+
+void AppSettings::setEvaluationBand(bool on)
+{
+    store(evaluationBandKey, on);
+}
+
+int AppSettings::evaluationBandLower()
+{
+    return readCentimetres(evaluationBandLowerKey, 0);
+}
+
+void AppSettings::setEvaluationBandLower(int cm)
+{
+    store(evaluationBandLowerKey, QString::number(cm));
+}
+
+int AppSettings::evaluationBandUpper()
+{
+    return readCentimetres(evaluationBandUpperKey, 20500);
+}
+
+void AppSettings::setEvaluationBandUpper(int cm)
+{
+    store(evaluationBandUpperKey, QString::number(cm));
+}
+
 QString AppSettings::readText(const char *key, const QString &fallback)
 {
     return storedValue(key, fallback).toString();
@@ -118,6 +165,20 @@ bool AppSettings::readFlag(const char *key, bool fallback)
             return false;
     }
     return fallback;
+}
+
+int AppSettings::readCentimetres(const char *key, int fallback)
+{
+    // QString::toInt would take a sign and surrounding blanks.
+    const QString text = readText(key, QString::number(fallback));
+    const bool digitsOnly = !text.isEmpty() && text.size() <= 8 &&
+                            std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+                                return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+                            });
+    if (!digitsOnly)
+        return fallback;
+    const int value = text.toInt();
+    return value <= evaluationLimitMax ? value : fallback;
 }
 
 void AppSettings::store(const char *key, const QVariant &value)

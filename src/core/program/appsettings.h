@@ -3,6 +3,7 @@
 #include "format/recordformat.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The settings file in the working directory, its keys, and the one place that reads and writes
@@ -26,6 +27,10 @@ public:
     static constexpr char languageKey[] = "globalSetting/language";
     static constexpr char autoReconnectKey[] = "globalSetting/autoReconnect";
     static constexpr char recordFormatKey[] = "globalSetting/recordFormat";
+    static constexpr char evaluationSpanKey[] = "globalSetting/evaluationSpan";
+    static constexpr char evaluationBandKey[] = "globalSetting/evaluationBand";
+    static constexpr char evaluationBandLowerKey[] = "globalSetting/evaluationBandLower";
+    static constexpr char evaluationBandUpperKey[] = "globalSetting/evaluationBandUpper";
 
     // The index of the connection panel's baud rate, as stored; the panel judges the text.
     // Default "0".
@@ -48,9 +53,25 @@ public:
     // text.
     static lineformat::RecordFormat recordFormat();
     static void setRecordFormat(lineformat::RecordFormat format);
+    // 评估's span: exactly one of evaluationSpans (the last 100 … 100,000 readings, all the
+    // history holds, or since 重置); any other value gives the default, "1000".
+    static const QStringList evaluationSpans;
+    static QString evaluationSpan();
+    static void setEvaluationSpan(const QString &name);
+    // 评估's tolerance band ticked: "true" or "false" as for autoReconnect; default false.
+    static bool evaluationBand();
+    static void setEvaluationBand(bool on);
+    // Its limits in cm: decimal digits only, 0 to evaluationLimitMax (the largest reading a frame
+    // carries, 24 bits); anything else gives the default, 0 and 20500 (the sensor's range).
+    static constexpr int evaluationLimitMax = 0xFFFFFF;
+    static int evaluationBandLower();
+    static void setEvaluationBandLower(int cm);
+    static int evaluationBandUpper();
+    static void setEvaluationBandUpper(int cm);
 
 private:
     static QString readText(const char *key, const QString &fallback);
     static bool readFlag(const char *key, bool fallback);
+    static int readCentimetres(const char *key, int fallback);
     static void store(const char *key, const QVariant &value);
 };

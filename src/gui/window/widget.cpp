@@ -1,7 +1,9 @@
 #include "window/widget.h"
 #include "ui_widget.h"
 
+#include "analysis/evaluationworker.h"
 #include "device/devicepanel.h"
+#include "evaluation/evaluationwindow.h"
 #include "program/commandline.h"
 #include "recording/autosavefile.h"
 #include "recording/timedsavesession.h"
@@ -144,11 +146,17 @@ void Widget::createWorkers()
     autoSaveFile->moveToThread(autoSaveThread);
     autoSaveThread->start();
 
+    evaluationWorker = new EvaluationWorker();
+    evaluationThread = new QThread();
+    evaluationWorker->moveToThread(evaluationThread);
+    evaluationThread->start();
+
     // A worker is destroyed on its own thread when the thread ends (the serial worker closes
     // its port then).
     for (auto [worker, thread] : {std::pair<QObject *, QThread *>{serialMsg, serialThread},
                                   {computerData, computerThread},
-                                  {autoSaveFile, autoSaveThread}})
+                                  {autoSaveFile, autoSaveThread},
+                                  {evaluationWorker, evaluationThread}})
         connect(thread, &QThread::finished, worker, &QObject::deleteLater);
 }
 
@@ -159,6 +167,9 @@ void Widget::connectObjects()
     connect(resultPanel, &ResultPanel::cleared, computerData, &ComputerData::clearDataSlot,
             Qt::QueuedConnection);
     connect(resultPanel, &ResultPanel::cleared, plotWidget, &PlotWidget::clearPoints);
+    connect(resultPanel, &ResultPanel::cleared, evaluationWorker, &EvaluationWorker::clear);
+    connect(this, &Widget::evaluationReadings_signal, evaluationWorker,
+            &EvaluationWorker::addReadings);
     connect(&saveTimer, &QTimer::timeout, this, &Widget::saveHistDataTimetSlot,
             Qt::DirectConnection);
     connect(this, &Widget::connectSerial_signal, serialMsg, &SerialMsg::connectSerialSlot);
@@ -293,6 +304,9 @@ void Widget::shutdown()
     if (isShutDown)
         return;
     isShutDown = true;
+    // Left open it would keep the program running.
+    if (evaluationWindow)
+        evaluationWindow->close();
     // Answers and reports that come in from now on open no box: nobody would close it.
     notices.shutDown();
     // No retry of a lost link reaches the worker from now on.
@@ -316,6 +330,13 @@ void Widget::shutdown()
     serialMsg = nullptr;
     computerData = nullptr;
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // Fed by the window only, which has taken its last readings now.
+    QMetaObject::invokeMethod(
+        evaluationWorker, [thread = evaluationThread] { thread->quit(); }, Qt::QueuedConnection);
+    evaluationThread->wait();
+    delete evaluationThread;
+    evaluationThread = nullptr;
+    evaluationWorker = nullptr;
     resultPanel->linkClosed();
     finishTimedSave();
     saveTimer.stop();
@@ -366,6 +387,7 @@ void Widget::showResultMsgSlot(ReadingBatch batch, qint64 pointNum)
 {
     resultPanel->addReadings(batch, pointNum);
     timedSave->addReadings(batch);
+    emit evaluationReadings_signal(batch);
 }
 
 void Widget::showTimerSlot()
@@ -386,4 +408,30 @@ void Widget::updateTimerSlot()
 void Widget::on_clearBtn_clicked()
 {
     resultPanel->clear();
+}
+
+void Widget::on_evaluationBtn_clicked()
+{
+    if (!evaluationWindow) {
+        evaluationWindow = std::make_unique<EvaluationWindow>();
+        EvaluationWindow *window = evaluationWindow.get();
+        // Computes only while the window is on screen.
+        connect(window, &EvaluationWindow::settingsChanged, evaluationWorker,
+                &EvaluationWorker::setSettings);
+        connect(window, &EvaluationWindow::resetRequested, evaluationWorker,
+                &EvaluationWorker::reset);
+        connect(evaluationWorker, &EvaluationWorker::resultReady, window,
+                &EvaluationWindow::showResult);
+        window->showLinkHealth(lastLinkHealth);
+    }
+    evaluationWindow->show();
+    evaluationWindow->raise();
+    evaluationWindow->activateWindow();
+}
+
+void Widget::linkHealthSlot(LinkHealth health)
+{
+    lastLinkHealth = health;
+    if (evaluationWindow)
+        evaluationWindow->showLinkHealth(health);
 }

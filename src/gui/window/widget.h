@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/linebacklog.h"
+#include "serial/linkhealth.h"
 #include "serial/reading.h"
 #include "window/operatornotices.h"
 
@@ -8,9 +9,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class AutoSaveFile;
 class ComputerData;
 class DevicePanel;
+class EvaluationWindow;
+class EvaluationWorker;
 class LinkPanel;
 class PlotWidget;
 class QThread;
@@ -30,6 +35,8 @@ class Widget;
 //   DevicePanel       the sensor's commands and the effects of their answers
 //   ResultPanel       the labels, the history and the 70 ms display ticks
 //   TimedSaveSession  the timed save's series; the window runs its clock and shows its warning
+//   EvaluationWindow  评估, a window of its own, made at the first click; its worker is fed the
+//                     readings this window takes
 // The slot names below stay as they are: the form connects its controls to on_<object>_<signal>
 // by name, and the workers' signals are wired to the others.
 class Widget : public QWidget
@@ -64,6 +71,8 @@ signals:
     void sendSaveFile_signal(QString path, ReadingBatch readings);
     // The window has taken a batch of readings; the serial worker may hand over the next.
     void batchTaken_signal();
+    // The same readings, for the evaluation worker: it evaluates what the history holds.
+    void evaluationReadings_signal(ReadingBatch readings);
 
 private slots:
     // Connection panel and the serial worker's link reports: forward to LinkPanel (widget.cpp).
@@ -116,6 +125,10 @@ private slots:
     // Not connected: the result panel's redraw tick goes to the chart directly.
     void updateTimerSlot();
     void on_clearBtn_clicked();
+    // 评估: opens the evaluation window, or brings it to the front.
+    void on_evaluationBtn_clicked();
+    // The serial worker's counts of the line, kept for the evaluation window.
+    void linkHealthSlot(LinkHealth health);
 
     // Saving (recordingslots.cpp): the dialogs and the manual save are the window's own; the
     // check box and the clock's tick forward to TimedSaveSession.
@@ -160,6 +173,12 @@ private:
     QThread *computerThread = nullptr;
     AutoSaveFile *autoSaveFile = nullptr;
     QThread *autoSaveThread = nullptr;
+    EvaluationWorker *evaluationWorker = nullptr;
+    QThread *evaluationThread = nullptr;
+    // A window of its own (no parent), so that it can go to another screen; made at the first
+    // click on 评估.
+    std::unique_ptr<EvaluationWindow> evaluationWindow;
+    LinkHealth lastLinkHealth;
     QTimer saveTimer;
     OperatorNotices notices;
     bool isShutDown = false;
