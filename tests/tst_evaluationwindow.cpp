@@ -189,6 +189,31 @@ private slots:
         QCOMPARE(lastAnnounced(announced), QStringLiteral("last 1000, idle"));
     }
 
+    // The readings the window takes reach the evaluation, whose figures start again with 清空.
+    void readingsEvaluated()
+    {
+        WindowRig rig;
+        rig.startSimulator();
+        rig.openWindow();
+        rig.openLink();
+        QTest::mouseClick(rig.button("evaluationBtn"), Qt::LeftButton);
+        EvaluationWindow *evaluation = openEvaluationWindow();
+        QVERIFY(evaluation);
+        // 200 readings of 900, then each of 1000 to 1009 a hundred times: the last 1,000.
+        QVector<int> readings(200, 900);
+        for (int i = 0; i < 1000; ++i)
+            readings << 1000 + i % 10;
+        rig.stream(readings, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.counted(), 1200, 30000);
+        const QStringList names = {"count", "mean", "minimum", "maximum"};
+        QTRY_COMPARE_WITH_TIMEOUT(figureTexts(*evaluation, names),
+                                  (QStringList{"1000", "1004.500 cm", "1000 cm", "1009 cm"}),
+                                  30000);
+        QTest::mouseClick(rig.button("clearBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(figureTexts(*evaluation, names),
+                                  (QStringList{"0 / 1000", "-", "-", "-"}), 30000);
+    }
+
     void statisticsShown_data()
     {
         QTest::addColumn<analysis::WindowStatistics>("statistics");
