@@ -23,8 +23,18 @@ Q_LOGGING_CATEGORY(lcSerialData, "lx40k.serial.data", QtWarningMsg)
 namespace {
 constexpr int answerWaitMs = 1000;
 constexpr int dropReportIntervalMs = 1000;
-// A close reads what the system holds for the port in at most this many reads.
+// A read takes what the system holds for the port in at most this many reads of the port.
 constexpr int maxDrainRounds = 16;
+// A read this large means the sender outruns the gathering (the line rate brings about 920 bytes
+// in a gathering time, a USB adapter that ignores the baud rate several times that): the next
+// arrival is read at once, and a large read costs little per reading anyway.
+constexpr int heavyReadBytes = 4096;
+
+#ifdef Q_OS_UNIX
+// The port keeps one byte of an arrival, its notice; the rest waits in the system, which wakes
+// nobody more, until the worker reads it all at once.
+constexpr qint64 noticeBytes = 1;
+#endif
 
 // Line parameters the port can really take. QSerialPort accepts any value and quietly uses a
 // default for one the system cannot set (termios has no 1.5 stop bits), so the worker checks.
@@ -59,6 +69,15 @@ QString codeList(const QVector<int> &codes)
         texts << protocol::codeText(code);
     return texts.join(QLatin1Char(' '));
 }
+
+#ifdef Q_OS_UNIX
+// The system holds bytes for the port (or the line is hung up, which a read then reports).
+bool systemHoldsInput(QSerialPort *port)
+{
+    pollfd p{int(port->handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+#endif
 
 // A read error is a loss only when the line is hung up; on POSIX the descriptor says so.
 bool lineHungUp(QSerialPort *port)
@@ -103,7 +122,7 @@ SerialMsg::SerialMsg(QObject *parent)
     connect(waitTimer, &QTimer::timeout, this, &SerialMsg::waitForTimerSlot);
     gatherTimer->setSingleShot(true);
     gatherTimer->setInterval(gatherMs);
-    connect(gatherTimer, &QTimer::timeout, this, &SerialMsg::handOverGathered);
+    connect(gatherTimer, &QTimer::timeout, this, &SerialMsg::readSerialDataSlot);
     dropReportTimer->setSingleShot(true);
     dropReportTimer->setInterval(dropReportIntervalMs);
     connect(dropReportTimer, &QTimer::timeout, this, &SerialMsg::reportDrops);
@@ -144,46 +163,66 @@ bool SerialMsg::msgCheck(QString frame)
     return check.ok;
 }
 
+void SerialMsg::arrivalNoticed()
+{
+    if (takingIn || gatherTimer->isActive())
+        return;
+    gatherTimer->start(readAtOnce ? 0 : gatherMs);
+}
+
+QByteArray SerialMsg::takeArrivedBytes()
+{
+    takingIn = true;
+#ifdef Q_OS_UNIX
+    // Each wait takes in what is there now without waiting for more; bounded, should the device
+    // send as fast as it is read.
+    serialDevice->setReadBufferSize(0);
+    for (int round = 0; round < maxDrainRounds && systemHoldsInput(serialDevice) &&
+                        serialDevice->waitForReadyRead(0);
+         ++round) {
+    }
+    QByteArray bytes = serialDevice->readAll();
+    serialDevice->setReadBufferSize(noticeBytes);
+#else
+    QByteArray bytes = serialDevice->readAll();
+#endif
+    takingIn = false;
+    return bytes;
+}
+
 void SerialMsg::readSerialDataSlot()
 {
-    if (!serialDevice)
+    gatherTimer->stop();
+    if (!serialDevice || !serialDevice->isOpen() || linkLossPending)
         return;
-    const QByteArray bytes = serialDevice->readAll();
+    const QByteArray bytes = takeArrivedBytes();
     if (lcSerialData().isDebugEnabled())
         qCDebug(lcSerialData).noquote()
             << QStringLiteral(" temp = ") + QString::fromLatin1(bytes.toHex().toUpper());
+    readAtOnce = bytes.size() >= heavyReadBytes;
     if (bytes.isEmpty())
         return;
     rxBuffer.append(bytes.toHex().toUpper());
-    ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), std::exchange(gathered, {})};
-    sink.batch.reserve(sink.batch.size() + bytes.size() / framecodec::dataFrameBytes + 1);
+    ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), {}};
+    sink.batch.reserve(bytes.size() / framecodec::dataFrameBytes + 1);
     framereceiver::cutFrames(rxBuffer, sink);
-    gathered = std::move(sink.batch);
-    if (gathered.size() >= gatherLimit)
-        handOverGathered();
-    else if (!gathered.isEmpty() && !gatherTimer->isActive())
-        gatherTimer->start();
+    if (!sink.batch.isEmpty()) {
+        handOver(flow.arrived(sink.batch));
+        reportDrops();
+    }
 }
 
 void SerialMsg::drainInput()
 {
     if (!serialDevice || !serialDevice->isOpen() || linkLossPending)
         return;
+#ifndef Q_OS_UNIX
     // What the system has received for the port is read before a close discards it: each
-    // wait takes in what is there now (readyRead cuts it at once) without waiting for more.
-    // Bounded, should the device go on sending as fast as it is read.
+    // wait takes in what is there now without waiting for more.
     for (int round = 0; round < maxDrainRounds && serialDevice->waitForReadyRead(0); ++round) {
     }
+#endif
     readSerialDataSlot();
-}
-
-void SerialMsg::handOverGathered()
-{
-    gatherTimer->stop();
-    if (gathered.isEmpty())
-        return;
-    handOver(flow.arrived(std::exchange(gathered, {})));
-    reportDrops();
 }
 
 void SerialMsg::batchTakenSlot()
@@ -215,7 +254,7 @@ void SerialMsg::reportDrops()
 void SerialMsg::endFlow()
 {
     gatherTimer->stop();
-    handOver(flow.arrived(std::exchange(gathered, {})));
+    readAtOnce = false;
     dropReportTimer->stop();
     tellDrops();
     handOver(flow.reset());
@@ -227,7 +266,10 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
 {
     if (!serialDevice) {
         serialDevice = new QSerialPort();
-        connect(serialDevice, &QSerialPort::readyRead, this, &SerialMsg::readSerialDataSlot,
+#ifdef Q_OS_UNIX
+        serialDevice->setReadBufferSize(noticeBytes);
+#endif
+        connect(serialDevice, &QSerialPort::readyRead, this, &SerialMsg::arrivalNoticed,
                 Qt::DirectConnection);
         connect(serialDevice, &QSerialPort::errorOccurred, this, &SerialMsg::portErrorSlot,
                 Qt::DirectConnection);
