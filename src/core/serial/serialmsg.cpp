@@ -92,6 +92,8 @@ bool lineHungUp(QSerialPort *port)
 }
 } // namespace
 
+// Counts what it is handed into the link's health: readings by the batch's size, answers where
+// they are matched, skipped bytes from the cut's result.
 struct ReceiverSink
 {
     SerialMsg *msg;
@@ -103,6 +105,7 @@ struct ReceiverSink
     void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
                      bool dataFrame)
     {
+        ++msg->health.badChecksums;
         const QLoggingCategory &category = dataFrame ? lcSerialData() : lcSerial();
         qCDebug(category).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
                                     << " Check sum: " << check.received;
@@ -114,9 +117,11 @@ struct ReceiverSink
 
 SerialMsg::SerialMsg(QObject *parent)
     : QObject(parent), serialDevice(nullptr), linkLossPending(false), waitTimer(new QTimer(this)),
-      gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this))
+      gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this)),
+      healthTimer(new QTimer(this))
 {
     qRegisterMetaType<ReadingBatch>();
+    qRegisterMetaType<LinkHealth>();
     waitTimer->setSingleShot(true);
     waitTimer->setInterval(answerWaitMs);
     connect(waitTimer, &QTimer::timeout, this, &SerialMsg::waitForTimerSlot);
@@ -126,6 +131,8 @@ SerialMsg::SerialMsg(QObject *parent)
     dropReportTimer->setSingleShot(true);
     dropReportTimer->setInterval(dropReportIntervalMs);
     connect(dropReportTimer, &QTimer::timeout, this, &SerialMsg::reportDrops);
+    healthTimer->setInterval(healthReportMs);
+    connect(healthTimer, &QTimer::timeout, this, &SerialMsg::reportHealth);
 }
 
 SerialMsg::~SerialMsg()
@@ -167,6 +174,8 @@ void SerialMsg::arrivalNoticed()
 {
     if (takingIn || gatherTimer->isActive())
         return;
+    if (lastTakeMs >= 0)
+        health.longestGapMs = qMax(health.longestGapMs, linkClock.elapsed() - lastTakeMs);
     gatherTimer->start(readAtOnce ? 0 : gatherMs);
 }
 
@@ -202,10 +211,12 @@ void SerialMsg::readSerialDataSlot()
     readAtOnce = bytes.size() >= heavyReadBytes;
     if (bytes.isEmpty())
         return;
+    lastTakeMs = linkClock.elapsed();
     rxBuffer.append(bytes.toHex().toUpper());
     ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), {}};
     sink.batch.reserve(bytes.size() / framecodec::dataFrameBytes + 1);
-    framereceiver::cutFrames(rxBuffer, sink);
+    health.skippedBytes += framereceiver::cutFrames(rxBuffer, sink);
+    health.dataFrames += sink.batch.size();
     if (!sink.batch.isEmpty()) {
         handOver(flow.arrived(sink.batch));
         reportDrops();
@@ -257,8 +268,43 @@ void SerialMsg::endFlow()
     readAtOnce = false;
     dropReportTimer->stop();
     tellDrops();
+    endHealth();
     handOver(flow.reset());
     reportedDrops = 0;
+}
+
+void SerialMsg::startHealth()
+{
+    health = LinkHealth();
+    linkClock.start();
+    lastTakeMs = -1;
+    lastReportMs = 0;
+    framesAtLastReport = 0;
+    healthTimer->start();
+}
+
+void SerialMsg::reportHealth()
+{
+    const qint64 now = linkClock.elapsed();
+    health.readingsPerSecond = double(health.dataFrames - framesAtLastReport) * 1000.0 /
+                               double(qMax<qint64>(1, now - lastReportMs));
+    framesAtLastReport = health.dataFrames;
+    lastReportMs = now;
+    health.droppedReadings = flow.droppedReadings();
+    emit linkHealth_signal(health);
+}
+
+void SerialMsg::endHealth()
+{
+    if (!healthTimer->isActive())
+        return;
+    healthTimer->stop();
+    // The rate of the last second stays; a link shorter than that has its own.
+    if (lastReportMs == 0)
+        health.readingsPerSecond =
+            double(health.dataFrames) * 1000.0 / double(qMax<qint64>(1, linkClock.elapsed()));
+    health.droppedReadings = flow.droppedReadings();
+    emit linkHealth_signal(health);
 }
 
 void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, int Parity,
@@ -306,6 +352,7 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
     }
     if (opened) {
         qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open success!";
+        startHealth();
         emit sendLinkRes_signal(QStringLiteral("open"), true);
     } else {
         qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open error";
@@ -389,8 +436,10 @@ void SerialMsg::waitForTimerSlot()
 
 void SerialMsg::answerArrived(int code, const QString &data)
 {
+    ++health.answers;
     const int index = awaitedAnswers.indexOf(code);
     if (index < 0) {
+        ++health.unawaitedAnswers;
         qCDebug(lcSerial).noquote()
             << QStringLiteral("<SerialMsg/readSerialDataSlot> answer not awaited, ignored: ") +
                    protocol::codeText(code) + QLatin1Char(' ') + data;

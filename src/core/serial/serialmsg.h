@@ -1,9 +1,11 @@
 #pragma once
 
+#include "serial/linkhealth.h"
 #include "serial/reading.h"
 #include "serial/readingflow.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSerialPort>
@@ -24,7 +26,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 // tick anyway, and each wake-up of a thread costs more than cutting what it brings): the readings
 // of that read go on as one batch, and an acknowledgement goes on, only while a command written
 // here awaits its code. The taker of the batches acknowledges each one with batchTakenSlot();
-// while it is behind, arrivals wait and beyond a cap are dropped and counted (ReadingFlow).
+// while it is behind, arrivals wait and beyond a cap are dropped and counted (ReadingFlow). What
+// the line brought is counted as the link's health (LinkHealth).
 class SerialMsg : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ class SerialMsg : public QObject
 public:
     // Arrived bytes wait at most this long for others to be read with.
     static constexpr int gatherMs = 10;
+    // The link's health is reported this often while the link is open.
+    static constexpr int healthReportMs = 1000;
 
     explicit SerialMsg(QObject *parent = nullptr);
     ~SerialMsg() override;
@@ -54,6 +59,9 @@ signals:
     void readingsDropped_signal(qint64 total);
     // The open port failed under us (device unplugged, peer gone); the port is closed now.
     void linkLost_signal();
+    // What the line brought since the link opened: once a second while the link is open, and
+    // once more when it ends (closed, lost, or opened anew). A new link counts afresh.
+    void linkHealth_signal(LinkHealth health);
 
 public slots:
     // Reads every byte that has arrived, cuts it and hands the readings over.
@@ -83,11 +91,16 @@ private:
     void answerArrived(int code, const QString &data);
     void endWait();
     void handOver(const ReadingBatch &batch);
+    void startHealth();
+    void reportHealth();
+    // Tells the health of the link that ends; nothing when none was open.
+    void endHealth();
     // Emits the drop count if it grew since it was last told.
     bool tellDrops();
     // Tells the drops now, or when the report interval is over.
     void reportDrops();
-    // The link ended: the drops still unreported are told, and the flow starts afresh.
+    // The link ended: what waits goes out, the drops still unreported and the link's health are
+    // told, and the flow starts afresh.
     void endFlow();
 
     QSerialPort *serialDevice;
@@ -109,4 +122,11 @@ private:
     qint64 reportedDrops = 0;
     // Spaces the drop reports while drops go on.
     QTimer *dropReportTimer;
+    // The open link's counts; linkClock runs from its open, and times the reports and the gaps.
+    LinkHealth health;
+    QElapsedTimer linkClock;
+    qint64 lastTakeMs = -1; // the last read that brought bytes
+    qint64 lastReportMs = 0;
+    qint64 framesAtLastReport = 0;
+    QTimer *healthTimer;
 };
