@@ -236,11 +236,13 @@ int main(int argc, char *argv[])
     {
         const char *label;
         int bytes;
-    } arrivals[] = {// The serial worker reads about 21 frames at a time from the simulator at the
-                    // line rate, about 100 at five times the line rate.
+    } arrivals[] = {// Reading every arrival, the serial worker took about 21 frames at a time
+                    // from the simulator at the line rate, about 100 at five times the line rate;
+                    // reading what 10 ms bring, it takes about 184 at the line rate.
                     {"1 frame", framecodec::dataFrameBytes},
                     {"21 frames", 21 * framecodec::dataFrameBytes},
                     {"100 frames", 100 * framecodec::dataFrameBytes},
+                    {"184 frames", 184 * framecodec::dataFrameBytes},
                     {"4 KiB", 4096}};
     for (const auto &arrival : arrivals) {
         const HandOver old = handOver(false, arrival.bytes, handedReadings);

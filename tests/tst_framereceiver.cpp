@@ -61,72 +61,74 @@ void TestFrameReceiver::cutsFrames_data()
     QTest::addColumn<QStringList>("arrivals");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("leftOver");
+    QTest::addColumn<int>("skipped"); // bytes stepped over that belonged to no frame cut
 
     const QString r1234 = "5C D2 04 00 29";
     const QString ack9B = "5A 9B 02 E7 03 78";
     // 165 cm: the checksum is 0x5A, the answer header.
     const QString r165 = "5C A5 00 00 5A";
     const QString standby = "5A 8A 02 00 00 73";
-    QTest::newRow("one data frame") << QStringList{r1234} << QStringList{"R:1234"} << "";
+    QTest::newRow("one data frame") << QStringList{r1234} << QStringList{"R:1234"} << "" << 0;
     QTest::newRow("data frame in two pieces")
-        << QStringList{"5C D2", "04 00 29"} << QStringList{"R:1234"} << "";
+        << QStringList{"5C D2", "04 00 29"} << QStringList{"R:1234"} << "" << 0;
     QTest::newRow("three frames in one arrival")
         << QStringList{r1234 + " 5C 01 00 00 FE 5C FF FF FF 02"}
-        << QStringList{"R:1234", "R:1", "R:16777215"} << "";
+        << QStringList{"R:1234", "R:1", "R:16777215"} << "" << 0;
     QTest::newRow("bad checksum then good frame, same arrival")
-        << QStringList{"5C D2 04 00 28 " + r1234} << QStringList{"R:1234"} << "";
+        << QStringList{"5C D2 04 00 28 " + r1234} << QStringList{"R:1234"} << "" << 5;
     QTest::newRow("noise before and between frames")
         << QStringList{"01 02 03 " + r1234 + " 11 22 " + r1234} << QStringList{"R:1234", "R:1234"}
-        << "";
-    QTest::newRow("reading 0") << QStringList{"5C 00 00 00 FF"} << QStringList{"R:0"} << "";
+        << "" << 5;
+    QTest::newRow("reading 0") << QStringList{"5C 00 00 00 FF"} << QStringList{"R:0"} << "" << 0;
     QTest::newRow("fewer than four bytes wait")
-        << QStringList{"5C D2 04"} << QStringList{} << "5CD204";
+        << QStringList{"5C D2 04"} << QStringList{} << "5CD204" << 0;
     QTest::newRow("incomplete frame waits after noise")
-        << QStringList{"01 02 03 04 5C D2"} << QStringList{} << "5CD2";
+        << QStringList{"01 02 03 04 5C D2"} << QStringList{} << "5CD2" << 4;
     QTest::newRow("no header drops everything")
-        << QStringList{"01 02 03 04 05 06"} << QStringList{} << "";
+        << QStringList{"01 02 03 04 05 06"} << QStringList{} << "" << 6;
 
-    QTest::newRow("answer") << QStringList{ack9B} << QStringList{"A:9B:E703"} << "";
+    QTest::newRow("answer") << QStringList{ack9B} << QStringList{"A:9B:E703"} << "" << 0;
     QTest::newRow("answer split in three")
-        << QStringList{"5A 9B", "02 E7", "03 78"} << QStringList{"A:9B:E703"} << "";
+        << QStringList{"5A 9B", "02 E7", "03 78"} << QStringList{"A:9B:E703"} << "" << 0;
     QTest::newRow("answer head waits for its length")
-        << QStringList{"5A 9B"} << QStringList{} << "5A9B";
+        << QStringList{"5A 9B"} << QStringList{} << "5A9B" << 0;
     QTest::newRow("bad answer then good answer, same arrival")
-        << QStringList{"5A 9B 02 E7 03 77 " + ack9B} << QStringList{"A:9B:E703"} << "";
+        << QStringList{"5A 9B 02 E7 03 77 " + ack9B} << QStringList{"A:9B:E703"} << "" << 6;
     QTest::newRow("read answer with spare bytes")
-        << QStringList{"5A 8D 04 2A 00 01 02 41"} << QStringList{"A:8D:2A000102"} << "";
+        << QStringList{"5A 8D 04 2A 00 01 02 41"} << QStringList{"A:8D:2A000102"} << "" << 0;
 
     // Readings and answers in one pass, in the order of the line.
     QTest::newRow("readings before and after the answer")
         << QStringList{r1234 + " " + r1234 + " " + ack9B + " " + r1234}
-        << QStringList{"R:1234", "R:1234", "A:9B:E703", "R:1234"} << "";
+        << QStringList{"R:1234", "R:1234", "A:9B:E703", "R:1234"} << "" << 0;
     QStringList around;
     for (int i = 0; i < 40; ++i)
         around << "R:1234";
     QTest::newRow("40 frames, answer, 40 frames in one arrival")
         << QStringList{QString(r1234 + " ").repeated(40) + ack9B + " " +
                        QString(r1234 + " ").repeated(40)}
-        << around + QStringList{"A:9B:E703"} + around << "";
+        << around + QStringList{"A:9B:E703"} + around << "" << 0;
 
     // Lookalike headers lose one byte and the pass goes on.
     QTest::newRow("165 cm, then the answer")
-        << QStringList{r165 + " " + standby} << QStringList{"R:165", "A:8A:0000"} << "";
+        << QStringList{r165 + " " + standby} << QStringList{"R:165", "A:8A:0000"} << "" << 0;
     QTest::newRow("165 cm stream around the answer, in pieces")
         << QStringList{r165 + " " + r165, standby + " " + r165 + " 5C", "A5 00 00 5A"}
-        << QStringList{"R:165", "R:165", "A:8A:0000", "R:165", "R:165"} << "";
+        << QStringList{"R:165", "R:165", "A:8A:0000", "R:165", "R:165"} << "" << 0;
     QTest::newRow("answer length its code cannot have")
         << QStringList{"5A 8A 00 75 " + r1234 + " 5A B3 02 E7 03 60 " + r1234}
-        << QStringList{"R:1234", "R:1234"} << "";
+        << QStringList{"R:1234", "R:1234"} << "" << 10;
     QTest::newRow("read answer longer than the sensor sends")
         << QStringList{"5A 8D 09 01 02 03 04 05 06 07 08 09 3C " + r1234} << QStringList{"R:1234"}
-        << "";
+        << "" << 13;
     QTest::newRow("claimed length 255 holds nothing back")
-        << QStringList{"5A B3 FF " + r1234} << QStringList{"R:1234"} << "";
+        << QStringList{"5A B3 FF " + r1234} << QStringList{"R:1234"} << "" << 3;
     QTest::newRow("unknown answer code")
-        << QStringList{"5A 0B 02 E7 03 08 " + r1234} << QStringList{"R:1234"} << "";
+        << QStringList{"5A 0B 02 E7 03 08 " + r1234} << QStringList{"R:1234"} << "" << 6;
     // 5A 8A 02 19 5C FE is a well-formed answer, spread over two good data frames.
     QTest::newRow("answer hidden across data frames")
-        << QStringList{"5C 5A 8A 02 19 5C FE 00 00 01"} << QStringList{"R:166490", "R:254"} << "";
+        << QStringList{"5C 5A 8A 02 19 5C FE 00 00 01"} << QStringList{"R:166490", "R:254"} << ""
+        << 0;
 }
 
 void TestFrameReceiver::cutsFrames()
@@ -134,15 +136,18 @@ void TestFrameReceiver::cutsFrames()
     QFETCH(QStringList, arrivals);
     QFETCH(QStringList, expected);
     QFETCH(QString, leftOver);
+    QFETCH(int, skipped);
 
     QByteArray buffer;
     Recorder recorder;
+    int skippedSoFar = 0;
     for (const QString &arrival : arrivals) {
         buffer.append(asBufferText(bytes(arrival)));
-        framereceiver::cutFrames(buffer, recorder);
+        skippedSoFar += framereceiver::cutFrames(buffer, recorder);
     }
     QCOMPARE(recorder.events, expected);
     QCOMPARE(QString::fromLatin1(buffer), leftOver);
+    QCOMPARE(skippedSoFar, skipped);
 }
 
 void TestFrameReceiver::falseHeaderAcrossByteBoundaryIsNeverAFrame()

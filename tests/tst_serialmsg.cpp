@@ -26,6 +26,7 @@ public:
     QVector<int> readings;
     QVector<ReadingBatch> batches;
     QList<qint64> dropReports;
+    QList<LinkHealth> healthReports;
     QStringList acks;
     int linkLosses = 0;
     bool acknowledging = true;
@@ -44,6 +45,8 @@ public:
         });
         connect(msg, &SerialMsg::readingsDropped_signal, this,
                 [this](qint64 total) { dropReports << total; });
+        connect(msg, &SerialMsg::linkHealth_signal, this,
+                [this](LinkHealth health) { healthReports << health; });
         connect(msg, &SerialMsg::ackMainMsg_signal, this,
                 [this](QString code, QString data) { acks << code + ":" + data; });
         connect(msg, &SerialMsg::linkLost_signal, this, [this] { ++linkLosses; });
@@ -581,6 +584,9 @@ void TestSerialMsg::floodBeyondTheCapIsDroppedAndCounted()
 
     close();
     QCOMPARE(lastReport(), qint64(over + more));
+    // The link's health tells the same drops, among every reading cut.
+    QCOMPARE(collector->healthReports.last().droppedReadings, qint64(over + more));
+    QCOMPARE(collector->healthReports.last().dataFrames, qint64(inFlight + cap + over + more));
     QCOMPARE(collector->batches.size(), inFlight + 1);
     const ReadingBatch held = collector->batches.last();
     QCOMPARE(held.size(), cap);

@@ -424,7 +424,8 @@ void TestSimServer::program()
     QVERIFY(help.waitForFinished(5000));
     const QByteArray text = help.readAllStandardOutput();
     for (const char *option : {"--rate", "--profile", "--link", "--port", "--baud", "--split",
-                               "--vanish-after", "--vanish-on-input", "--return-after", "--stats"})
+                               "--stray-answer-every", "--gap-every", "--gap-ms", "--vanish-after",
+                               "--vanish-on-input", "--return-after", "--stats"})
         QVERIFY2(text.contains(option), option);
 }
 

@@ -231,6 +231,12 @@ void SimServer::setNoise(int every, int bytes)
     opts.noiseBytes = qMax(0, bytes);
 }
 
+void SimServer::setGap(int every, int ms)
+{
+    opts.gapEvery = qMax(0, every);
+    opts.gapMs = qMax(0, ms);
+}
+
 void SimServer::sendRaw(const QByteArray &bytes)
 {
     Chunk chunk;
@@ -323,6 +329,13 @@ void SimServer::produce()
 {
     if (!open || opts.rate <= 0)
         return;
+    if (gapClock.isValid()) {
+        if (gapClock.elapsed() < opts.gapMs)
+            return;
+        // The stream goes on at its rate, without making up for the pause.
+        gapClock.invalidate();
+        restartClock();
+    }
     const qint64 target = qint64(double(clock.nsecsElapsed()) * opts.rate / 1e9);
     qint64 due = target - slotsPassed;
     slotsPassed = target;
@@ -341,29 +354,37 @@ void SimServer::produce()
     if (opts.splitBytes > 0)
         due = qMin<qint64>(due, 64);
 
-    // One chunk for the lot, or one per frame (and per noise burst) when split into pieces.
+    // One chunk for the lot, or one per frame (and per noise burst or stray answer) when split
+    // into pieces.
     const bool split = opts.splitBytes > 0;
     Chunk chunk;
     chunk.kind = Chunk::Data;
     chunk.bytes.reserve(split ? framecodec::dataFrameBytes : int(due) * framecodec::dataFrameBytes);
-    for (qint64 i = 0; i < due; ++i) {
-        const QByteArray frame = sensor.nextDataFrame();
-        if (frame.isEmpty())
-            break;
-        chunk.bytes.append(frame);
-        chunk.frameEnds.append(chunk.bytes.size());
+    const auto append = [&](const QByteArray &bytes, bool dataFrame) {
+        chunk.bytes.append(bytes);
+        if (dataFrame)
+            chunk.frameEnds.append(chunk.bytes.size());
         if (split) {
             enqueue(chunk);
             chunk = Chunk();
             chunk.kind = Chunk::Data;
         }
-        if (opts.noiseEvery > 0 && sensor.framesBuilt() % opts.noiseEvery == 0) {
-            chunk.bytes.append(noise());
-            if (split) {
-                enqueue(chunk);
-                chunk = Chunk();
-                chunk.kind = Chunk::Data;
-            }
+    };
+    const auto nth = [this](int every) {
+        return every > 0 && sensor.framesBuilt() % every == 0;
+    };
+    for (qint64 i = 0; i < due; ++i) {
+        const QByteArray frame = sensor.nextDataFrame();
+        if (frame.isEmpty())
+            break;
+        append(frame, true);
+        if (nth(opts.noiseEvery))
+            append(noise(), false);
+        if (nth(opts.strayAnswerEvery))
+            append(strayAnswer(), false);
+        if (nth(opts.gapEvery)) {
+            gapClock.start();
+            break;
         }
     }
     if (!chunk.bytes.isEmpty())
@@ -430,6 +451,17 @@ void SimServer::updateInterval()
     else if (opts.rate > 0)
         interval = qBound(1, int(500 / opts.rate), 10);
     ticker.setInterval(interval);
+}
+
+// The answer to a read of the serial number, which no command asked for.
+QByteArray SimServer::strayAnswer() const
+{
+    constexpr quint8 serialNumberAnswer = 0x8D;
+    const quint16 serial = sensor.serialNumber();
+    QByteArray payload;
+    payload.append(char(serial & 0xFF));
+    payload.append(char(serial >> 8));
+    return framecodec::commandFrame(serialNumberAnswer, payload);
 }
 
 QByteArray SimServer::noise()

@@ -35,6 +35,9 @@ struct SimOptions
     int splitBytes = 0;       // frames go out in pieces of this many bytes, with a pause between
     int noiseEvery = 0;       // every nth data frame is followed by noise bytes
     int noiseBytes = 3;
+    int strayAnswerEvery = 0; // every nth data frame is followed by an answer nobody asked for
+    int gapEvery = 0;         // after every nth data frame the stream pauses for gapMs
+    int gapMs = 500;
     int answerDelayMs = 0;
     int dropAnswersEvery = 0; // every nth answer is not sent (1: none is)
     bool refuseSets = false;  // every set command is answered with 0xFF bytes and not applied
@@ -94,6 +97,8 @@ public:
     void setBadChecksumEvery(int n);
     void setSplitBytes(int bytes);
     void setNoise(int every, int bytes);
+    void setStrayAnswerEvery(int n) { opts.strayAnswerEvery = qMax(0, n); }
+    void setGap(int every, int ms);
     void setAnswerDelay(int ms) { opts.answerDelayMs = ms; }
     void setDropAnswersEvery(int n) { opts.dropAnswersEvery = n; }
     void setReturnAfter(int ms) { opts.returnAfterMs = ms; }
@@ -136,6 +141,7 @@ private:
     void restartClock();
     void updateInterval();
     QByteArray noise();
+    QByteArray strayAnswer() const;
 
     SimOptions opts;
     SensorModel sensor;
@@ -147,6 +153,7 @@ private:
     QTimer returnTimer;
     QElapsedTimer clock;    // pacing, restarted with the rate
     QElapsedTimer runClock; // since start(), for the achieved rate
+    QElapsedTimer gapClock; // running while the stream pauses
     qint64 slotsPassed = 0;
     QList<Chunk> queue;
     int dataChunks = 0;

@@ -14,10 +14,16 @@ namespace {
 struct Recorder
 {
     QStringList events;
-    void reading(int distance) { events << QStringLiteral("R%1").arg(distance); }
+    int frameBytes = 0;
+    void reading(int distance)
+    {
+        events << QStringLiteral("R%1").arg(distance);
+        frameBytes += framecodec::dataFrameBytes;
+    }
     void acknowledgement(int code, const QString &data)
     {
         events << protocol::codeText(code) + ":" + data;
+        frameBytes += framereceiver::answerFrameChars / 2 + data.size() / 2;
     }
     void badChecksum(const char *, int, const framecodec::FrameCheck &, bool) {}
 };
@@ -47,17 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QByteArray whole = line.toHex().toUpper();
     Recorder inOneGo;
-    framereceiver::cutFrames(whole, inOneGo);
+    const int skippedInOneGo = framereceiver::cutFrames(whole, inOneGo);
 
     QByteArray buffer;
     Recorder inPieces;
+    int skippedInPieces = 0;
     for (int pos = 0; pos < line.size(); pos += arrival) {
         buffer.append(line.mid(pos, arrival).toHex().toUpper());
-        framereceiver::cutFrames(buffer, inPieces);
+        skippedInPieces += framereceiver::cutFrames(buffer, inPieces);
     }
 
-    if (inOneGo.events != inPieces.events)
+    if (inOneGo.events != inPieces.events || skippedInOneGo != skippedInPieces)
         std::abort(); // how the bytes arrive must not change what is found
+    // Every byte of the line is in a frame, skipped, or waiting for more.
+    if (inPieces.frameBytes + skippedInPieces + buffer.size() / 2 != line.size())
+        std::abort();
     for (const QString &event : inOneGo.events)
         if (!standsOnLine(event, line))
             std::abort(); // a frame that was never sent

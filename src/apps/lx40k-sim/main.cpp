@@ -120,6 +120,14 @@ int main(int argc, char *argv[])
            "bytes whose hex digits could read as either).",
            "n", "0");
     option("noise-bytes", "Number of noise bytes each time.", "n", "3");
+    option("stray-answer-every",
+           "Fault: follow every nth data frame with an answer no command asked for (that of a "
+           "serial number read).",
+           "n", "0");
+    option("gap-every", "Fault: pause the stream after every nth data frame (see --gap-ms).", "n",
+           "0");
+    option("gap-ms", "Length of each pause of --gap-every, in ms.", "ms",
+           QString::number(defaults.gapMs));
     option("answer-delay", "Fault: answer commands this many ms late.", "ms", "0");
     option("drop-answers-every", "Fault: leave every nth command unanswered (1: all).", "n", "0");
     option("vanish-after", "Fault: close the line (and remove --link) after this many ms.", "ms");
@@ -185,6 +193,9 @@ int main(int argc, char *argv[])
     options.splitBytes = int(intValue(parser, "split", 0));
     options.noiseEvery = int(intValue(parser, "noise-every", 0));
     options.noiseBytes = int(intValue(parser, "noise-bytes", 0));
+    options.strayAnswerEvery = int(intValue(parser, "stray-answer-every", 0));
+    options.gapEvery = int(intValue(parser, "gap-every", 0));
+    options.gapMs = int(intValue(parser, "gap-ms", 0));
     options.answerDelayMs = int(intValue(parser, "answer-delay", 0));
     options.dropAnswersEvery = int(intValue(parser, "drop-answers-every", 0));
     options.refuseSets = parser.isSet("refuse-sets");

@@ -14,7 +14,9 @@
 // and the pass goes on, so a lookalike header in the readings (165 cm has the checksum 0x5A)
 // never hides what follows it.
 // A frame cut short by the end of the buffer waits for the next arrival; everything consumed is
-// removed from the buffer once per call, so a burst costs time linear in its size.
+// removed from the buffer once per call, so a burst costs time linear in its size. Returns the
+// bytes consumed that belonged to no frame cut (noise, and the bytes of a frame whose checksum
+// failed), counted per frame and not per byte.
 //
 // Handler needs:
 //   void reading(int distance);
@@ -39,11 +41,12 @@ inline int byteAt(const char *text)
     return framecodec::hexByte(text[0], text[1]);
 }
 
-template <typename Handler> void cutFrames(QByteArray &buffer, Handler &handler)
+template <typename Handler> int cutFrames(QByteArray &buffer, Handler &handler)
 {
     const char *text = buffer.constData();
     const int length = buffer.size();
     int pos = 0;
+    int framedChars = 0;
     while (pos + 1 < length) {
         const char *frame = text + pos;
         const int available = length - pos;
@@ -79,8 +82,10 @@ template <typename Handler> void cutFrames(QByteArray &buffer, Handler &handler)
                                     QString::fromLatin1(frame + 6, frameChars - answerFrameChars));
         }
         pos += frameChars;
+        framedChars += frameChars;
     }
     buffer.remove(0, pos);
+    return (pos - framedChars) / 2;
 }
 
 } // namespace framereceiver

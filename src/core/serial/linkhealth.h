@@ -13,7 +13,7 @@ struct LinkHealth
     qint64 answers = 0;           // answer frames, awaited or not
     qint64 unawaitedAnswers = 0;  // answers no command was waiting for
     qint64 droppedReadings = 0;   // by the flow, as readingsDropped_signal tells
-    qint64 longestGapMs = 0;      // the longest time between two arrivals of bytes
+    qint64 longestGapMs = 0;      // the longest time between two arrivals of bytes (to 10 ms)
     double readingsPerSecond = 0; // over the last second
 };
 Q_DECLARE_METATYPE(LinkHealth)

@@ -23,8 +23,18 @@ Q_LOGGING_CATEGORY(lcSerialData, "lx40k.serial.data", QtWarningMsg)
 namespace {
 constexpr int answerWaitMs = 1000;
 constexpr int dropReportIntervalMs = 1000;
-// A close reads what the system holds for the port in at most this many reads.
+// A read takes what the system holds for the port in at most this many reads of the port.
 constexpr int maxDrainRounds = 16;
+// A read this large means the sender outruns the gathering (the line rate brings about 920 bytes
+// in a gathering time, a USB adapter that ignores the baud rate several times that): the next
+// arrival is read at once, and a large read costs little per reading anyway.
+constexpr int heavyReadBytes = 4096;
+
+#ifdef Q_OS_UNIX
+// The port keeps one byte of an arrival, its notice; the rest waits in the system, which wakes
+// nobody more, until the worker reads it all at once.
+constexpr qint64 noticeBytes = 1;
+#endif
 
 // Line parameters the port can really take. QSerialPort accepts any value and quietly uses a
 // default for one the system cannot set (termios has no 1.5 stop bits), so the worker checks.
@@ -60,6 +70,15 @@ QString codeList(const QVector<int> &codes)
     return texts.join(QLatin1Char(' '));
 }
 
+#ifdef Q_OS_UNIX
+// The system holds bytes for the port (or the line is hung up, which a read then reports).
+bool systemHoldsInput(QSerialPort *port)
+{
+    pollfd p{int(port->handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+#endif
+
 // A read error is a loss only when the line is hung up; on POSIX the descriptor says so.
 bool lineHungUp(QSerialPort *port)
 {
@@ -73,6 +92,8 @@ bool lineHungUp(QSerialPort *port)
 }
 } // namespace
 
+// Counts what it is handed into the link's health: readings by the batch's size, answers where
+// they are matched, skipped bytes from the cut's result.
 struct ReceiverSink
 {
     SerialMsg *msg;
@@ -84,6 +105,7 @@ struct ReceiverSink
     void badChecksum(const char *frameText, int length, const framecodec::FrameCheck &check,
                      bool dataFrame)
     {
+        ++msg->health.badChecksums;
         const QLoggingCategory &category = dataFrame ? lcSerialData() : lcSerial();
         qCDebug(category).noquote() << "<SerialMsg/msgCheck> Add sum: " << check.expected
                                     << " Check sum: " << check.received;
@@ -95,18 +117,22 @@ struct ReceiverSink
 
 SerialMsg::SerialMsg(QObject *parent)
     : QObject(parent), serialDevice(nullptr), linkLossPending(false), waitTimer(new QTimer(this)),
-      gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this))
+      gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this)),
+      healthTimer(new QTimer(this))
 {
     qRegisterMetaType<ReadingBatch>();
+    qRegisterMetaType<LinkHealth>();
     waitTimer->setSingleShot(true);
     waitTimer->setInterval(answerWaitMs);
     connect(waitTimer, &QTimer::timeout, this, &SerialMsg::waitForTimerSlot);
     gatherTimer->setSingleShot(true);
     gatherTimer->setInterval(gatherMs);
-    connect(gatherTimer, &QTimer::timeout, this, &SerialMsg::handOverGathered);
+    connect(gatherTimer, &QTimer::timeout, this, &SerialMsg::readSerialDataSlot);
     dropReportTimer->setSingleShot(true);
     dropReportTimer->setInterval(dropReportIntervalMs);
     connect(dropReportTimer, &QTimer::timeout, this, &SerialMsg::reportDrops);
+    healthTimer->setInterval(healthReportMs);
+    connect(healthTimer, &QTimer::timeout, this, &SerialMsg::reportHealth);
 }
 
 SerialMsg::~SerialMsg()
@@ -144,46 +170,70 @@ bool SerialMsg::msgCheck(QString frame)
     return check.ok;
 }
 
+void SerialMsg::arrivalNoticed()
+{
+    if (takingIn || gatherTimer->isActive())
+        return;
+    if (lastTakeMs >= 0)
+        health.longestGapMs = qMax(health.longestGapMs, linkClock.elapsed() - lastTakeMs);
+    gatherTimer->start(readAtOnce ? 0 : gatherMs);
+}
+
+QByteArray SerialMsg::takeArrivedBytes()
+{
+    takingIn = true;
+#ifdef Q_OS_UNIX
+    // Each wait takes in what is there now without waiting for more; bounded, should the device
+    // send as fast as it is read.
+    serialDevice->setReadBufferSize(0);
+    for (int round = 0; round < maxDrainRounds && systemHoldsInput(serialDevice) &&
+                        serialDevice->waitForReadyRead(0);
+         ++round) {
+    }
+    QByteArray bytes = serialDevice->readAll();
+    serialDevice->setReadBufferSize(noticeBytes);
+#else
+    QByteArray bytes = serialDevice->readAll();
+#endif
+    takingIn = false;
+    return bytes;
+}
+
 void SerialMsg::readSerialDataSlot()
 {
-    if (!serialDevice)
+    gatherTimer->stop();
+    if (!serialDevice || !serialDevice->isOpen() || linkLossPending)
         return;
-    const QByteArray bytes = serialDevice->readAll();
+    const QByteArray bytes = takeArrivedBytes();
     if (lcSerialData().isDebugEnabled())
         qCDebug(lcSerialData).noquote()
             << QStringLiteral(" temp = ") + QString::fromLatin1(bytes.toHex().toUpper());
+    readAtOnce = bytes.size() >= heavyReadBytes;
     if (bytes.isEmpty())
         return;
+    lastTakeMs = linkClock.elapsed();
     rxBuffer.append(bytes.toHex().toUpper());
-    ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), std::exchange(gathered, {})};
-    sink.batch.reserve(sink.batch.size() + bytes.size() / framecodec::dataFrameBytes + 1);
-    framereceiver::cutFrames(rxBuffer, sink);
-    gathered = std::move(sink.batch);
-    if (gathered.size() >= gatherLimit)
-        handOverGathered();
-    else if (!gathered.isEmpty() && !gatherTimer->isActive())
-        gatherTimer->start();
+    ReceiverSink sink{this, QDateTime::currentMSecsSinceEpoch(), {}};
+    sink.batch.reserve(bytes.size() / framecodec::dataFrameBytes + 1);
+    health.skippedBytes += framereceiver::cutFrames(rxBuffer, sink);
+    health.dataFrames += sink.batch.size();
+    if (!sink.batch.isEmpty()) {
+        handOver(flow.arrived(sink.batch));
+        reportDrops();
+    }
 }
 
 void SerialMsg::drainInput()
 {
     if (!serialDevice || !serialDevice->isOpen() || linkLossPending)
         return;
+#ifndef Q_OS_UNIX
     // What the system has received for the port is read before a close discards it: each
-    // wait takes in what is there now (readyRead cuts it at once) without waiting for more.
-    // Bounded, should the device go on sending as fast as it is read.
+    // wait takes in what is there now without waiting for more.
     for (int round = 0; round < maxDrainRounds && serialDevice->waitForReadyRead(0); ++round) {
     }
+#endif
     readSerialDataSlot();
-}
-
-void SerialMsg::handOverGathered()
-{
-    gatherTimer->stop();
-    if (gathered.isEmpty())
-        return;
-    handOver(flow.arrived(std::exchange(gathered, {})));
-    reportDrops();
 }
 
 void SerialMsg::batchTakenSlot()
@@ -215,11 +265,46 @@ void SerialMsg::reportDrops()
 void SerialMsg::endFlow()
 {
     gatherTimer->stop();
-    handOver(flow.arrived(std::exchange(gathered, {})));
+    readAtOnce = false;
     dropReportTimer->stop();
     tellDrops();
+    endHealth();
     handOver(flow.reset());
     reportedDrops = 0;
+}
+
+void SerialMsg::startHealth()
+{
+    health = LinkHealth();
+    linkClock.start();
+    lastTakeMs = -1;
+    lastReportMs = 0;
+    framesAtLastReport = 0;
+    healthTimer->start();
+}
+
+void SerialMsg::reportHealth()
+{
+    const qint64 now = linkClock.elapsed();
+    health.readingsPerSecond = double(health.dataFrames - framesAtLastReport) * 1000.0 /
+                               double(qMax<qint64>(1, now - lastReportMs));
+    framesAtLastReport = health.dataFrames;
+    lastReportMs = now;
+    health.droppedReadings = flow.droppedReadings();
+    emit linkHealth_signal(health);
+}
+
+void SerialMsg::endHealth()
+{
+    if (!healthTimer->isActive())
+        return;
+    healthTimer->stop();
+    // The rate of the last second stays; a link shorter than that has its own.
+    if (lastReportMs == 0)
+        health.readingsPerSecond =
+            double(health.dataFrames) * 1000.0 / double(qMax<qint64>(1, linkClock.elapsed()));
+    health.droppedReadings = flow.droppedReadings();
+    emit linkHealth_signal(health);
 }
 
 void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, int Parity,
@@ -227,7 +312,10 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
 {
     if (!serialDevice) {
         serialDevice = new QSerialPort();
-        connect(serialDevice, &QSerialPort::readyRead, this, &SerialMsg::readSerialDataSlot,
+#ifdef Q_OS_UNIX
+        serialDevice->setReadBufferSize(noticeBytes);
+#endif
+        connect(serialDevice, &QSerialPort::readyRead, this, &SerialMsg::arrivalNoticed,
                 Qt::DirectConnection);
         connect(serialDevice, &QSerialPort::errorOccurred, this, &SerialMsg::portErrorSlot,
                 Qt::DirectConnection);
@@ -264,6 +352,7 @@ void SerialMsg::connectSerialSlot(QString serialPort, int baud, int DataBits, in
     }
     if (opened) {
         qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open success!";
+        startHealth();
         emit sendLinkRes_signal(QStringLiteral("open"), true);
     } else {
         qCDebug(lcSerial) << "<SerialMsg::connect_serial_slot> serial open error";
@@ -347,8 +436,10 @@ void SerialMsg::waitForTimerSlot()
 
 void SerialMsg::answerArrived(int code, const QString &data)
 {
+    ++health.answers;
     const int index = awaitedAnswers.indexOf(code);
     if (index < 0) {
+        ++health.unawaitedAnswers;
         qCDebug(lcSerial).noquote()
             << QStringLiteral("<SerialMsg/readSerialDataSlot> answer not awaited, ignored: ") +
                    protocol::codeText(code) + QLatin1Char(' ') + data;

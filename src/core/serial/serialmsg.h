@@ -1,9 +1,11 @@
 #pragma once
 
+#include "serial/linkhealth.h"
 #include "serial/reading.h"
 #include "serial/readingflow.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSerialPort>
@@ -14,27 +16,27 @@ class QTimer;
 
 // Link, command and error lines.
 Q_DECLARE_LOGGING_CATEGORY(lcSerial)
-// One line per arrival and per damaged data frame: off unless asked for, as it runs at the
-// line rate.
+// One line per read of the arrived bytes and per damaged data frame: off unless asked for, as it
+// runs at the line rate.
 Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 
 // Owns the serial port on its own thread: opens and closes it, writes commands with their
-// checksum and cuts the incoming bytes into readings and acknowledgements. Readings are passed
-// on at all times, gathered for a few milliseconds into one batch (the window shows them at its
-// own tick anyway, and each hand-over costs every thread on the way); an acknowledgement goes on
-// at once, only while a command written here awaits its code. The taker of the batches acknowledges
-// each one with batchTakenSlot(); while it is behind, arrivals wait and beyond a cap are dropped
-// and counted (ReadingFlow).
+// checksum and cuts the incoming bytes into readings and acknowledgements. The bytes are read a
+// few milliseconds after the first of them arrives, all at once (the window shows them at its own
+// tick anyway, and each wake-up of a thread costs more than cutting what it brings): the readings
+// of that read go on as one batch, and an acknowledgement goes on, only while a command written
+// here awaits its code. The taker of the batches acknowledges each one with batchTakenSlot();
+// while it is behind, arrivals wait and beyond a cap are dropped and counted (ReadingFlow). What
+// the line brought is counted as the link's health (LinkHealth).
 class SerialMsg : public QObject
 {
     Q_OBJECT
 
 public:
-    // Readings wait at most this long for others to go out with.
+    // Arrived bytes wait at most this long for others to be read with.
     static constexpr int gatherMs = 10;
-    // A gathered batch this large goes out at once: the wait bounds the delay, this the memory
-    // should the timer lag behind a flood.
-    static constexpr int gatherLimit = 4096;
+    // The link's health is reported this often while the link is open.
+    static constexpr int healthReportMs = 1000;
 
     explicit SerialMsg(QObject *parent = nullptr);
     ~SerialMsg() override;
@@ -49,16 +51,20 @@ public:
 signals:
     void sendLinkRes_signal(QString str, bool flag);
     void ackMainMsg_signal(QString cmdStr, QString data);
-    // The data frames of the arrivals of a few milliseconds, or more while the taker is behind;
-    // each reading keeps the time of its own arrival.
+    // The data frames of one read (what a few milliseconds brought), or more while the taker is
+    // behind; each reading keeps the time of the read that took it in.
     void getData_signal(ReadingBatch batch);
     // Readings dropped since the link opened, because the taker fell too far behind; at most
     // once a second while drops go on, and once more when the link ends.
     void readingsDropped_signal(qint64 total);
     // The open port failed under us (device unplugged, peer gone); the port is closed now.
     void linkLost_signal();
+    // What the line brought since the link opened: once a second while the link is open, and
+    // once more when it ends (closed, lost, or opened anew). A new link counts afresh.
+    void linkHealth_signal(LinkHealth health);
 
 public slots:
+    // Reads every byte that has arrived, cuts it and hands the readings over.
     void readSerialDataSlot();
     void connectSerialSlot(QString serialPort, int baud, int DataBits, int Parity, int StopBits,
                            bool flag);
@@ -72,6 +78,10 @@ public slots:
 private:
     friend struct ReceiverSink;
     void portErrorSlot(QSerialPort::SerialPortError error);
+    // The port has bytes again: they are read once the gathering time is over.
+    void arrivalNoticed();
+    // Every byte the port and, where the system tells it, the system hold now.
+    QByteArray takeArrivedBytes();
     void dropLink();
     // Takes in the bytes the system holds for the open port, before a close discards them.
     void drainInput();
@@ -81,14 +91,16 @@ private:
     void answerArrived(int code, const QString &data);
     void endWait();
     void handOver(const ReadingBatch &batch);
-    // The gathered readings go through the flow to the taker.
-    void handOverGathered();
+    void startHealth();
+    void reportHealth();
+    // Tells the health of the link that ends; nothing when none was open.
+    void endHealth();
     // Emits the drop count if it grew since it was last told.
     bool tellDrops();
     // Tells the drops now, or when the report interval is over.
     void reportDrops();
-    // The link ended: what waits goes out, the drops still unreported are told, and the flow
-    // starts afresh.
+    // The link ended: what waits goes out, the drops still unreported and the link's health are
+    // told, and the flow starts afresh.
     void endFlow();
 
     QSerialPort *serialDevice;
@@ -100,11 +112,21 @@ private:
     bool linkLossPending;
     // Single shot, restarted with every command: an answer gets a full second.
     QTimer *waitTimer;
-    // Readings cut since the last hand-over, and the single shot that ends their wait.
-    ReadingBatch gathered;
+    // Single shot from the first arrival after a read until the next read.
     QTimer *gatherTimer;
+    // The next arrival is read at once: the last read was large, the sender outruns the gathering.
+    bool readAtOnce = false;
+    // Inside takeArrivedBytes(), where the port reports what it reads on request.
+    bool takingIn = false;
     ReadingFlow flow;
     qint64 reportedDrops = 0;
     // Spaces the drop reports while drops go on.
     QTimer *dropReportTimer;
+    // The open link's counts; linkClock runs from its open, and times the reports and the gaps.
+    LinkHealth health;
+    QElapsedTimer linkClock;
+    qint64 lastTakeMs = -1; // the last read that brought bytes
+    qint64 lastReportMs = 0;
+    qint64 framesAtLastReport = 0;
+    QTimer *healthTimer;
 };
