@@ -167,24 +167,30 @@ void TestCliDevice::sensorFails()
     QFETCH(QString, words);
     QFETCH(int, exitCode);
     QFETCH(QString, error);
-    if (fault == QLatin1String("refuse"))
-        sim->model().setRefusingSets(true);
-    if (fault != QLatin1String("refuse"))
-        sim->setDropAnswersEvery(1);
-    if (fault == QLatin1String("vanish"))
-        connect(sim.get(), &SimServer::commandReceived, sim.get(), &SimServer::vanish,
-                Qt::QueuedConnection);
-    const CliRun run = runCli(args(words));
-    QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.out, QString());
-    QCOMPARE(run.err, error.contains(QLatin1String("%1")) ? error.arg(port) : error);
-    QCOMPARE(received.size(), 1);
-
-    const CliRun json = runCli(args(words) << QStringLiteral("--json"));
-    QCOMPARE(json.exitCode, exitCode);
-    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-    QCOMPARE(object.value(QStringLiteral("ok")), QJsonValue(false));
-    QVERIFY(!object.value(QStringLiteral("error")).toString().isEmpty());
+    // Each run meets a fresh sensor with the fault: a vanished one's terminal may be taken by
+    // another program before the second run.
+    for (const bool json : {false, true}) {
+        cleanup();
+        init();
+        if (fault == QLatin1String("refuse"))
+            sim->model().setRefusingSets(true);
+        else
+            sim->setDropAnswersEvery(1);
+        if (fault == QLatin1String("vanish"))
+            connect(sim.get(), &SimServer::commandReceived, sim.get(), &SimServer::vanish,
+                    Qt::QueuedConnection);
+        const CliRun run = runCli(json ? args(words) << QStringLiteral("--json") : args(words));
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(received.size(), 1);
+        if (!json) {
+            QCOMPARE(run.out, QString());
+            QCOMPARE(run.err, error.contains(QLatin1String("%1")) ? error.arg(port) : error);
+            continue;
+        }
+        const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(object.value(QStringLiteral("ok")), QJsonValue(false));
+        QVERIFY(!object.value(QStringLiteral("error")).toString().isEmpty());
+    }
 }
 
 // Inputs the window refuses are refused here with its reason in English, before anything is

@@ -214,6 +214,26 @@ private slots:
                                   (QStringList{"0 / 1000", "-", "-", "-"}), 30000);
     }
 
+    // The serial worker's counts reach the window: a line with damaged frames shows them.
+    void linkHealthShown()
+    {
+        WindowRig rig;
+        SimOptions options = WindowRig::quietSensor();
+        options.rate = 1000;
+        options.badChecksumEvery = 10;
+        rig.startSimulator(options);
+        rig.openWindow();
+        rig.openLink();
+        QTest::mouseClick(rig.button("evaluationBtn"), Qt::LeftButton);
+        EvaluationWindow *evaluation = openEvaluationWindow();
+        QVERIFY(evaluation);
+        const auto shown = [evaluation](const char *name) {
+            return figureTexts(*evaluation, {QLatin1String(name)}).constFirst().toLongLong();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown("badChecksums") > 0 && shown("dataFrames") > 0, 30000);
+        QCOMPARE(shown("unawaitedAnswers"), 0);
+    }
+
     void statisticsShown_data()
     {
         QTest::addColumn<analysis::WindowStatistics>("statistics");

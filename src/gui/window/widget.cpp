@@ -185,6 +185,7 @@ void Widget::connectObjects()
     connect(computerData, &ComputerData::showResultMsg_signal, this, &Widget::batchTaken_signal);
     connect(this, &Widget::batchTaken_signal, serialMsg, &SerialMsg::batchTakenSlot);
     connect(serialMsg, &SerialMsg::readingsDropped_signal, this, &Widget::readingsDropped);
+    connect(serialMsg, &SerialMsg::linkHealth_signal, this, &Widget::linkHealthSlot);
     connect(computerData, &ComputerData::dealedData_signal, this, &Widget::dealedDataSlot);
     connect(this, &Widget::updatePlot_signal, plotWidget, &PlotWidget::updatePlotSlot);
     connect(this, &Widget::sendSaveFile_signal, autoSaveFile, &AutoSaveFile::sendSaveFileSlot);
