@@ -228,8 +228,11 @@ void TestCliDevice::refusedBeforeTheLine()
     QCOMPARE(object.value(QStringLiteral("ok")), QJsonValue(false));
     QCOMPARE(object.value(QStringLiteral("error")).toString(), error);
 
-    QTest::qWait(100); // a command would have reached the simulator by now
-    QVERIFY(received.isEmpty());
+    // A command that goes out after them is the first the sensor receives: nothing came before.
+    QCOMPARE(runCli(args(QStringLiteral("get divider"))).exitCode, 0);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(QString::fromLatin1(received.at(0).toHex().toUpper()),
+             QString::fromLatin1(expectedcommands::find(QStringLiteral("frequenceGetBtn"))->frame));
 }
 
 // Ports that cannot be the sensor's: a clear message and 3, and a FIFO is not even opened (its
