@@ -7,6 +7,9 @@
 #include <optional>
 
 namespace {
+// The top of the fixed Y axis's range: as far as the form's distance boxes go.
+constexpr int plotYTop = 100000;
+
 Q_LOGGING_CATEGORY(lcSettings, "lx40k.app")
 
 // The file opened for one access, or nothing when it is refused.
@@ -99,6 +102,46 @@ void AppSettings::setRecordFormat(lineformat::RecordFormat format)
     store(recordFormatKey, lineformat::recordFormatName(format));
 }
 
+int AppSettings::plotPoints()
+{
+    return readNumber(plotPointsKey, 500, 1, 600000);
+}
+
+void AppSettings::setPlotPoints(int count)
+{
+    store(plotPointsKey, QString::number(count));
+}
+
+bool AppSettings::plotYAuto()
+{
+    return readFlag(plotYAutoKey, true);
+}
+
+void AppSettings::setPlotYAuto(bool on)
+{
+    store(plotYAutoKey, on);
+}
+
+int AppSettings::plotYMin()
+{
+    return readNumber(plotYMinKey, 0, 0, plotYTop);
+}
+
+void AppSettings::setPlotYMin(int cm)
+{
+    store(plotYMinKey, QString::number(cm));
+}
+
+int AppSettings::plotYMax()
+{
+    return readNumber(plotYMaxKey, 1000, 0, plotYTop);
+}
+
+void AppSettings::setPlotYMax(int cm)
+{
+    store(plotYMaxKey, QString::number(cm));
+}
+
 QString AppSettings::readText(const char *key, const QString &fallback)
 {
     return storedValue(key, fallback).toString();
@@ -118,6 +161,20 @@ bool AppSettings::readFlag(const char *key, bool fallback)
             return false;
     }
     return fallback;
+}
+
+int AppSettings::readNumber(const char *key, int fallback, int lowest, int highest)
+{
+    // Digits only: toInt would also take a sign, spaces around them and, for some, other digits.
+    const QString text = readText(key, QString::number(fallback));
+    if (text.isEmpty() || text.size() > 9)
+        return fallback;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return fallback;
+    }
+    const int value = text.toInt();
+    return value >= lowest && value <= highest ? value : fallback;
 }
 
 void AppSettings::store(const char *key, const QVariant &value)
