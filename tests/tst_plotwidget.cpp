@@ -71,6 +71,21 @@ QString timeText(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd hh:mm:ss.zzz");
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QStringList storedChartKeys()
 {
     QSettings settings("setting.ini", QSettings::IniFormat);
@@ -115,6 +130,7 @@ private slots:
     void settingsRestoredAndStored_data();
     void settingsRestoredAndStored();
     void pausedChartLetsTheRestGoOn();
+    void steadyReadingsRepaintNothing();
 
 private:
     static QChartView *view(PlotWidget &plot) { return plot.findChild<QChartView *>(); }
@@ -778,6 +794,34 @@ void TestPlotWidget::pausedChartLetsTheRestGoOn()
     QCOMPARE(plot->trace().points().first(), QPointF(0, 1500));
     QCOMPARE(plot->trace().points().last(), QPointF(499, 3399));
     rig.closeLink();
+}
+
+// Readings that leave the picture as it is, a steady distance, do not repaint the chart; one that
+// moves the line does.
+void TestPlotWidget::steadyReadingsRepaintNothing()
+{
+    PlotWidget plot;
+    show(plot);
+    PaintCounter painted;
+    view(plot)->viewport()->installEventFilter(&painted);
+    feed(plot, Readings(500, 1234), 50);
+    plot.updatePlotSlot();
+    QTRY_VERIFY(painted.paints > 0);
+    QApplication::processEvents();
+
+    const int before = painted.paints;
+    for (int redraw = 0; redraw < 3; ++redraw) {
+        feed(plot, Readings(70, 1234), 7, 500 + 70 * redraw);
+        plot.updatePlotSlot();
+        // An update asked for is a posted event: it would be painted by now.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    QCOMPARE(painted.paints, before);
+
+    feed(plot, {1240}, 1, 710);
+    plot.updatePlotSlot();
+    QTRY_VERIFY(painted.paints > before);
 }
 
 QTEST_MAIN(TestPlotWidget)

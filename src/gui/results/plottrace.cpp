@@ -14,7 +14,6 @@ void PlotTrace::showPoints(QVector<QPointF> points)
 {
     shownPoints = std::move(points);
     shownColumns.clear();
-    layOutDue();
 }
 
 void PlotTrace::showColumns(QVector<Column> columns, const plotcolumns::Grid &columnGrid,
@@ -24,26 +23,28 @@ void PlotTrace::showColumns(QVector<Column> columns, const plotcolumns::Grid &co
     shownPoints.clear();
     grid = columnGrid;
     origin = columnOrigin;
-    layOutDue();
 }
 
 void PlotTrace::setMapping(const QRectF &plotArea, double left, double right, double bottom,
                            double top)
 {
-    if (plotArea != area)
+    if (plotArea != area) {
         prepareGeometryChange();
-    area = plotArea;
+        area = plotArea;
+        update();
+    }
     xMin = left;
     xMax = right;
     yMin = bottom;
     yMax = top;
-    layOutDue();
-}
-
-void PlotTrace::layOutDue()
-{
-    laidOut = false;
-    update();
+    // A picture the same to the pixel is not painted again: steady readings cost no repaint.
+    QVector<QLineF> oldSegments;
+    QVector<QRect> oldBars;
+    segments.swap(oldSegments);
+    bars.swap(oldBars);
+    layOut();
+    if (segments != oldSegments || bars != oldBars)
+        update();
 }
 
 QPointF PlotTrace::position(double x, double y) const
@@ -55,7 +56,6 @@ QPointF PlotTrace::position(double x, double y) const
 
 void PlotTrace::layOut()
 {
-    laidOut = true;
     segments.resize(0);
     bars.resize(0);
     if (xMax <= xMin || yMax <= yMin)
@@ -89,8 +89,6 @@ void PlotTrace::layOut()
 
 void PlotTrace::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!laidOut)
-        layOut();
     if (segments.isEmpty() && bars.isEmpty())
         return;
     painter->save();
@@ -122,6 +120,8 @@ void PlotReadout::showReading(const QPointF &point, const QString &text, const Q
     const QFontMetricsF metrics(font);
     const QSizeF textSize = metrics.size(0, text);
     QRectF label(QPointF(), textSize + QSizeF(2 * padding, 2 * padding));
+    if (isVisible() && text == this->label && point == reading && label.size() == box.size())
+        return;
     // Above and right of the reading, unless that leaves the plot area.
     label.moveBottomLeft(point + QPointF(gap, -gap));
     if (label.right() > plotArea.right())

@@ -30,7 +30,8 @@ public:
     // Columns of grid drawn as bars; column j starts at x = grid.start(j) - origin.
     void showColumns(QVector<plotcolumns::Column> columns, const plotcolumns::Grid &grid,
                      qint64 origin);
-    // Where the values are drawn: the plot area and the ranges of the axes.
+    // Where the values are drawn: the plot area and the ranges of the axes. Lays out what was
+    // shown last, to be painted if it differs from what is on the screen.
     void setMapping(const QRectF &plotArea, double xMin, double xMax, double yMin, double yMax);
 
     // What is drawn, in the chart's values: the points of the line, or else the columns.
@@ -44,8 +45,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    // The pixels are worked out when next painted: a redraw sets the readings and the ranges.
-    void layOutDue();
     void layOut();
 
     QPen pen;
@@ -59,7 +58,6 @@ private:
     plotcolumns::Grid grid;
     qint64 origin = 0;
     // In the chart's coordinates.
-    bool laidOut = false;
     QVector<QLineF> segments;
     QVector<QRect> bars;
 };
