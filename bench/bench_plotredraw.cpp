@@ -316,8 +316,7 @@ int main(int argc, char *argv[])
     const Timing thin = otherLineRedraws(OtherLine::OnePixelPen, redraws);
 
     std::printf("Chart redraw at the line rate: %d new readings (noise of +-50 cm on a wave of "
-                "+-30 cm) before each "
-                "redraw,\nchart view 639x583, %s platform\n",
+                "+-30 cm)\nbefore each redraw, chart view 639x583, %s platform\n",
                 perRedraw, qPrintable(app.platformName()));
     std::printf("  %-44s %11s %13s %9s\n", "", "per call", "until painted", "vs before");
     print("before: a series given the newest 500", before, before);
