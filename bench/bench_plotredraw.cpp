@@ -6,7 +6,7 @@
 //   - other ways to draw: the series given every one of 600,000 readings; the 500 readings as
 //     one antialiased path, without antialiasing, and with a 1-pixel pen (these two look thinner
 //     or coarser: compare pictures before choosing them).
-// Between two redraws 6,451 readings come in (92,160 a second, a redraw every 70 ms), noisy by
+// Between two redraws 1,290 readings come in (18,432 a second, a redraw every 70 ms), noisy by
 // ±50 cm over a slow wave of ±30 cm: the line zigzags over the whole height, the costliest
 // picture, and the columns of many readings move; and, for comparison, a steady distance, whose
 // picture does not change. Run it on the display to
@@ -38,7 +38,7 @@ using namespace QtCharts;
 
 namespace {
 
-constexpr int perRedraw = 6451;
+constexpr int perRedraw = 1290;
 
 struct Timing
 {

@@ -149,7 +149,7 @@ void TestPlotColumns::liveColumnsFollowTheStream_data()
         << Grid{500, 57} << 500 << QVector<int>(1200, 1);
     QTest::newRow("batches that end inside columns")
         << Grid{500, 57} << 500 << QVector<int>{7, 300, 499, 1, 2, 13, 600};
-    QTest::newRow("a line rate redraw's worth at a time, 600,000 shown")
+    QTest::newRow("five times the line rate's redraw at a time, 600,000 shown")
         << Grid{600000, 570} << 600000 << QVector<int>(100, 6451);
     QTest::newRow("a batch longer than the view")
         << Grid{5000, 570} << 5000 << QVector<int>{4000, 12000, 3};

@@ -20,7 +20,7 @@ using namespace QtCharts;
 
 namespace {
 // Readings held beyond those shown: what a redraw drew is still there when the next readings
-// have come (6,500 at the full line rate between two redraws), so that a pause freezes it.
+// have come (1,290 at the line rate between two redraws), so that a pause freezes it.
 constexpr int heldMargin = 32768;
 // The fewest readings a zoom shows across the chart.
 constexpr double narrowestSpan = 2;
