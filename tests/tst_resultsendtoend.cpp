@@ -1,5 +1,6 @@
 #include "results/displayformat.h"
 #include "results/historyview.h"
+#include "results/plottrace.h"
 #include "results/plotwidget.h"
 #include "results/statistics.h"
 #include "sim/simserver.h"
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 using namespace QtCharts;
@@ -104,11 +104,11 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
     }
 
     // The chart shows the newest 500 readings.
-    auto *view = window.findChild<PlotWidget *>()->findChild<QChartView *>();
-    auto *series = qobject_cast<QLineSeries *>(view->chart()->series().value(0));
+    auto *plot = window.findChild<PlotWidget *>();
+    auto *view = plot->findChild<QChartView *>();
     auto *yAxis = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
-    QTRY_COMPARE(series->count(), 500);
-    const QVector<QPointF> points = series->pointsVector();
+    QTRY_COMPARE(plot->trace().points().size(), 500);
+    const QVector<QPointF> points = plot->trace().points();
     for (int i = 0; i < 500; ++i)
         QCOMPARE(points.at(i), QPointF(i, sequence.at(120 + i)));
     QCOMPARE(yAxis->min(), 1999.0);
@@ -125,7 +125,7 @@ void TestResultsEndToEnd::knownSequenceReachesTheDisplay()
     QCOMPARE(label("stdDistance"), QString("0"));
     QTRY_COMPARE(history->rowCount(), 1);
     QVERIFY(historyLine(0).endsWith(")     4242"));
-    QTRY_COMPARE(series->pointsVector(), QVector<QPointF>({QPointF(0, 4242)}));
+    QTRY_COMPARE(plot->trace().points(), QVector<QPointF>({QPointF(0, 4242)}));
 
     window.findChild<QPushButton *>("closePortBtn")->click();
     QTRY_VERIFY(!closeButton->isEnabled());

@@ -40,15 +40,19 @@ private slots:
 
         const QString noReconnect = QStringLiteral("autoReconnect=false");
         const QString text = QStringLiteral("recordFormat=text");
+        // The chart's, between the saving locations and the record format.
+        const QStringList chart{"plotPoints=500", "plotYAuto=true", "plotYMax=1000", "plotYMin=0"};
         QTest::newRow("no file: every key written")
             << QByteArray() << "9600" << QString() << QString()
-            << QStringList{noReconnect, "autoSaveDir=", "baudRate=0", "manualFileSavePath=", text};
+            << QStringList{noReconnect, "autoSaveDir=", "baudRate=0", "manualFileSavePath="} +
+                   chart + QStringList{text};
         QTest::newRow("rate and manual file")
             << QByteArray("[globalSetting]\nbaudRate=3\nmanualFileSavePath=/data/run 1/hist.txt\n")
             << "115200"
             << "/data/run 1/hist.txt" << QString()
             << QStringList{noReconnect, "autoSaveDir=", "baudRate=3",
-                           "manualFileSavePath=/data/run 1/hist.txt", text};
+                           "manualFileSavePath=/data/run 1/hist.txt"} +
+                   chart + QStringList{text};
         QTest::newRow("locations restored")
             << QByteArray("[globalSetting]\nbaudRate=1\nmanualFileSavePath=/data/run "
                           "1/hist.txt\nautoSaveDir=/data/auto\n")
@@ -56,12 +60,14 @@ private slots:
             << "/data/run 1/hist.txt"
             << "/data/auto"
             << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=1",
-                           "manualFileSavePath=/data/run 1/hist.txt", text};
+                           "manualFileSavePath=/data/run 1/hist.txt"} +
+                   chart + QStringList{text};
         QTest::newRow("timed save folder only")
             << QByteArray("[globalSetting]\nautoSaveDir=/data/auto\n") << "9600" << QString()
             << "/data/auto"
             << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=0",
-                           "manualFileSavePath=", text};
+                           "manualFileSavePath="} +
+                   chart + QStringList{text};
     }
     void windowAppliesTheFile()
     {

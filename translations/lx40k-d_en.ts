@@ -254,6 +254,40 @@
         <source>图片保存失败，请检查路径</source>
         <translation>Could not save the image. Check the path.</translation>
     </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>点数</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Y轴(cm)</source>
+        <translation>Y axis (cm)</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>%1
+%2 cm</source>
+        <translation>%1
+%2 cm</translation>
+    </message>
 </context>
 <context>
     <name>ResultPanel</name>

@@ -8,6 +8,9 @@
 #include <optional>
 
 namespace {
+// The top of the fixed Y axis's range: as far as the form's distance boxes go.
+constexpr int plotYTop = 100000;
+
 Q_LOGGING_CATEGORY(lcSettings, "lx40k.app")
 
 // The file opened for one access, or nothing when it is refused.
@@ -128,7 +131,7 @@ void AppSettings::setEvaluationBand(bool on)
 
 int AppSettings::evaluationBandLower()
 {
-    return readCentimetres(evaluationBandLowerKey, 0);
+    return readNumber(evaluationBandLowerKey, 0, 0, evaluationLimitMax);
 }
 
 void AppSettings::setEvaluationBandLower(int cm)
@@ -138,12 +141,52 @@ void AppSettings::setEvaluationBandLower(int cm)
 
 int AppSettings::evaluationBandUpper()
 {
-    return readCentimetres(evaluationBandUpperKey, 20500);
+    return readNumber(evaluationBandUpperKey, 20500, 0, evaluationLimitMax);
 }
 
 void AppSettings::setEvaluationBandUpper(int cm)
 {
     store(evaluationBandUpperKey, QString::number(cm));
+}
+
+int AppSettings::plotPoints()
+{
+    return readNumber(plotPointsKey, 500, 1, 600000);
+}
+
+void AppSettings::setPlotPoints(int count)
+{
+    store(plotPointsKey, QString::number(count));
+}
+
+bool AppSettings::plotYAuto()
+{
+    return readFlag(plotYAutoKey, true);
+}
+
+void AppSettings::setPlotYAuto(bool on)
+{
+    store(plotYAutoKey, on);
+}
+
+int AppSettings::plotYMin()
+{
+    return readNumber(plotYMinKey, 0, 0, plotYTop);
+}
+
+void AppSettings::setPlotYMin(int cm)
+{
+    store(plotYMinKey, QString::number(cm));
+}
+
+int AppSettings::plotYMax()
+{
+    return readNumber(plotYMaxKey, 1000, 0, plotYTop);
+}
+
+void AppSettings::setPlotYMax(int cm)
+{
+    store(plotYMaxKey, QString::number(cm));
 }
 
 QString AppSettings::readText(const char *key, const QString &fallback)
@@ -167,18 +210,18 @@ bool AppSettings::readFlag(const char *key, bool fallback)
     return fallback;
 }
 
-int AppSettings::readCentimetres(const char *key, int fallback)
+int AppSettings::readNumber(const char *key, int fallback, int lowest, int highest)
 {
-    // QString::toInt would take a sign and surrounding blanks.
+    // Digits only: toInt would also take a sign, spaces around them and, for some, other digits.
     const QString text = readText(key, QString::number(fallback));
-    const bool digitsOnly = !text.isEmpty() && text.size() <= 8 &&
-                            std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
-                                return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-                            });
-    if (!digitsOnly)
+    if (text.isEmpty() || text.size() > 9)
         return fallback;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return fallback;
+    }
     const int value = text.toInt();
-    return value <= evaluationLimitMax ? value : fallback;
+    return value >= lowest && value <= highest ? value : fallback;
 }
 
 void AppSettings::store(const char *key, const QVariant &value)

@@ -31,6 +31,10 @@ public:
     static constexpr char evaluationBandKey[] = "globalSetting/evaluationBand";
     static constexpr char evaluationBandLowerKey[] = "globalSetting/evaluationBandLower";
     static constexpr char evaluationBandUpperKey[] = "globalSetting/evaluationBandUpper";
+    static constexpr char plotPointsKey[] = "globalSetting/plotPoints";
+    static constexpr char plotYAutoKey[] = "globalSetting/plotYAuto";
+    static constexpr char plotYMinKey[] = "globalSetting/plotYMin";
+    static constexpr char plotYMaxKey[] = "globalSetting/plotYMax";
 
     // The index of the connection panel's baud rate, as stored; the panel judges the text.
     // Default "0".
@@ -68,10 +72,23 @@ public:
     static void setEvaluationBandLower(int cm);
     static int evaluationBandUpper();
     static void setEvaluationBandUpper(int cm);
+    // The chart's readings shown, as stored: a whole number in decimal digits from 1 to 600000,
+    // the chart judges whether it offers it; anything else gives the default, 500.
+    static int plotPoints();
+    static void setPlotPoints(int count);
+    // The chart's Y axis 自动: "true" or "false" as for autoReconnect; default true.
+    static bool plotYAuto();
+    static void setPlotYAuto(bool on);
+    // The fixed Y axis's ends in cm: whole numbers in decimal digits from 0 to 100000, anything
+    // else gives the default (0 and 1000); the chart judges the pair.
+    static int plotYMin();
+    static void setPlotYMin(int cm);
+    static int plotYMax();
+    static void setPlotYMax(int cm);
 
 private:
     static QString readText(const char *key, const QString &fallback);
     static bool readFlag(const char *key, bool fallback);
-    static int readCentimetres(const char *key, int fallback);
+    static int readNumber(const char *key, int fallback, int lowest, int highest);
     static void store(const char *key, const QVariant &value);
 };
