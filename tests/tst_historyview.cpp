@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -174,6 +175,8 @@ private slots:
     void aClickedLineStaysWhileReadingsCome_data();
     void aClickedLineStaysWhileReadingsCome();
     void looksLikeATextBox();
+    void paintsLinesAsTheStyleDoes_data();
+    void paintsLinesAsTheStyleDoes();
 };
 
 void TestHistoryView::modelTellsEachAppend_data()
@@ -472,6 +475,88 @@ void TestHistoryView::looksLikeATextBox()
     QCOMPARE(view.rowHeight(0), view.fontMetrics().lineSpacing());
     QCOMPARE(view.columnWidth(0), view.viewport()->width());
     QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// The list paints its lines itself, faster than the style; each shows as the style paints it,
+// pixel for pixel, whatever the readings, the font, the width, the selection, the focus, the
+// mouse or the state of the list and its window. The text has a colour of its own for each state.
+void TestHistoryView::paintsLinesAsTheStyleDoes_data()
+{
+    QTest::addColumn<int>("firstReading");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("pointSize"); // 0: the list's own
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("active"); // the list's window, else another one
+    QTest::addColumn<Actions>("actions");
+    QTest::addColumn<bool>("hover");
+
+    const Actions none;
+    QTest::newRow("short readings") << 1 << 320 << 0 << false << true << true << none << false;
+    QTest::newRow("eight digits") << 16777170 << 320 << 0 << false << true << true << none << false;
+    QTest::newRow("a narrow list elides its lines")
+        << 16777170 << 120 << 0 << false << true << true << none << false;
+    QTest::newRow("a large bold font")
+        << 1234560 << 420 << 15 << true << true << true << none << false;
+    QTest::newRow("a small font") << 1234560 << 320 << 7 << false << true << true << none << false;
+    QTest::newRow("selected lines, the focused one among them")
+        << 1 << 320 << 0 << false << true << true
+        << Actions{click(22), click(25, Qt::ShiftModifier)} << false;
+    QTest::newRow("the focused line not selected")
+        << 1 << 320 << 0 << false << true << true
+        << Actions{click(22), click(22, Qt::ControlModifier)} << false;
+    QTest::newRow("another window active")
+        << 1 << 320 << 0 << false << true << false << Actions{click(22)} << false;
+    QTest::newRow("a disabled list") << 1 << 320 << 0 << false << false << true << none << false;
+    QTest::newRow("the mouse over a line")
+        << 1 << 320 << 0 << false << true << true << none << true;
+}
+
+void TestHistoryView::paintsLinesAsTheStyleDoes()
+{
+    QFETCH(int, firstReading);
+    QFETCH(int, width);
+    QFETCH(int, pointSize);
+    QFETCH(bool, bold);
+    QFETCH(bool, enabled);
+    QFETCH(bool, active);
+    QFETCH(Actions, actions);
+    QFETCH(bool, hover);
+
+    ShownHistory history(100, 0);
+    HistoryView &view = history.view;
+    QFont font = view.font();
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    font.setBold(bold);
+    view.setFont(font);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Active, QPalette::Text, Qt::darkBlue);
+    palette.setColor(QPalette::Inactive, QPalette::Text, Qt::darkGreen);
+    palette.setColor(QPalette::Disabled, QPalette::Text, Qt::darkRed);
+    view.setPalette(palette);
+    view.resize(width, view.height());
+    view.appendReadings(readings(firstReading, 30));
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    history.perform(actions);
+    // The style frames the focused line once focus has moved by the keyboard.
+    view.setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget other;
+    if (!active) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    view.setEnabled(enabled);
+    if (hover)
+        QTest::mouseMove(view.viewport(), view.visualRect(view.model()->index(25, 0)).center());
+    QCoreApplication::processEvents();
+
+    const QImage own = view.viewport()->grab().toImage();
+    view.setItemDelegate(new QStyledItemDelegate(&view));
+    const QImage styled = view.viewport()->grab().toImage();
+    QCOMPARE(own, styled);
 }
 
 QTEST_MAIN(TestHistoryView)

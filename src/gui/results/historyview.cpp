@@ -1,5 +1,6 @@
 #include "results/historyview.h"
 
+#include "results/historylinedelegate.h"
 #include "results/historymodel.h"
 
 #include <QClipboard>
@@ -19,6 +20,7 @@ HistoryView::HistoryView(int capacity, QWidget *parent) : QTableView(parent)
 {
     setHistory(new HistoryModel(capacity, this));
     setShowGrid(false);
+    setItemDelegate(new HistoryLineDelegate(this));
     setWordWrap(false);
     // A narrow column keeps both ends of a line: the date and the reading.
     setTextElideMode(Qt::ElideMiddle);
