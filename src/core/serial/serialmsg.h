@@ -20,7 +20,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 
 // Owns the serial port on its own thread: opens and closes it, writes commands with their
 // checksum and cuts the incoming bytes into readings and acknowledgements. Readings are passed
-// on at all times, gathered for a few milliseconds into one batch (the window shows them at its
+// on at all times, gathered for some milliseconds into one batch (the window shows them at its
 // own tick anyway, and each hand-over costs every thread on the way); an acknowledgement goes on
 // at once, only while a command written here awaits its code. The taker of the batches acknowledges
 // each one with batchTakenSlot(); while it is behind, arrivals wait and beyond a cap are dropped
@@ -30,8 +30,10 @@ class SerialMsg : public QObject
     Q_OBJECT
 
 public:
-    // Readings wait at most this long for others to go out with.
-    static constexpr int gatherMs = 10;
+    // Readings wait at most this long for others to go out with: half the window's 70 ms tick,
+    // so that every tick has new readings to show. Each hand-over wakes the statistics worker,
+    // the window and, with its acknowledgement, this worker again.
+    static constexpr int gatherMs = 35;
     // A gathered batch this large goes out at once: the wait bounds the delay, this the memory
     // should the timer lag behind a flood.
     static constexpr int gatherLimit = 4096;
