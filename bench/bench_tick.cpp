@@ -1,7 +1,7 @@
 // The window's whole 70 ms tick as the operator waits for it: the real window (1280x900) with a
 // full history of 600,000 readings, fed noisy readings at a given rate (the soak's profile, spread
 // over most of the 24 bits). Between two ticks the tick's readings arrive as the statistics
-// worker hands them on, in batches of 10 ms (the serial worker's gathering): the window's slots
+// worker hands them on, in batches of the serial worker's gathering time: the window's slots
 // and the chart's take them (timed as "arrivals"). The tick itself is timed from its start (what
 // the window's 70 ms timers call) until the window has painted what changed and the X server has
 // the picture: the event loop is run until a pass delivers no event (the chart's scene updates
@@ -22,6 +22,7 @@
 #include "results/historyview.h"
 #include "results/plotwidget.h"
 #include "results/resultpanel.h"
+#include "serial/serialmsg.h"
 #include "sim/sensormodel.h"
 #include "window/widget.h"
 
@@ -45,7 +46,6 @@
 namespace {
 
 constexpr int tickMs = 70;
-constexpr int gatherMs = 10;
 constexpr int historyLimit = 600000;
 
 // Where a paint went.
@@ -193,7 +193,7 @@ public:
         bar->setValue(scenario.scrolled ? bar->maximum() / 2 : bar->maximum());
         settle();
         const int perTick = qMax(1, qRound(scenario.rate * tickMs / 1000));
-        const int batches = tickMs / gatherMs;
+        const int batches = qMax(1, tickMs / SerialMsg::gatherMs);
         std::vector<double> tickMsList;
         double arrivalNs = 0;
         std::fill(std::begin(app.paintNs), std::end(app.paintNs), 0);
