@@ -540,6 +540,10 @@ void TestSerialMsg::takenBatchReleasesWhatWaited()
     const int inFlight = collector->batches.size();
     arriveHeldBack(framecodec::dataFrame(101) + framecodec::dataFrame(102));
     arriveHeldBack(framecodec::dataFrame(103));
+    // The last arrival may still be gathering: once the gathering time is over it waits with the
+    // others.
+    QTest::qWait(3 * SerialMsg::gatherMs);
+    sync();
 
     Collector::acknowledge(msg);
     QTRY_COMPARE(collector->batches.size(), inFlight + 1);
