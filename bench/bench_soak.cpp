@@ -105,11 +105,13 @@ double childCpuSeconds(qint64 pid)
            sysconf(_SC_CLK_TCK);
 }
 
-// CPU seconds of each thread of this process, by thread id, with its name.
+// CPU seconds of each thread of this process, by thread id, with its name, and the times it was
+// woken from a wait (its voluntary context switches: each costs more than a little work).
 struct ThreadCpu
 {
     QString name;
     double seconds = 0;
+    qint64 wakeups = 0;
 };
 QMap<int, ThreadCpu> threadCpuSeconds()
 {
@@ -124,16 +126,25 @@ QMap<int, ThreadCpu> threadCpuSeconds()
         const int open = line.indexOf('(');
         const int close = line.lastIndexOf(')');
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        threads[task.toInt()] = {
-            QString::fromLocal8Bit(line.mid(open + 1, close - open - 1)),
-            double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
-                sysconf(_SC_CLK_TCK)};
+        ThreadCpu &thread = threads[task.toInt()];
+        thread.name = QString::fromLocal8Bit(line.mid(open + 1, close - open - 1));
+        thread.seconds = double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+                         sysconf(_SC_CLK_TCK);
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (status.open(QIODevice::ReadOnly)) {
+            static const QByteArray key("voluntary_ctxt_switches:");
+            for (const QByteArray &entry : status.readAll().split('\n')) {
+                if (entry.startsWith(key))
+                    thread.wakeups = entry.mid(key.size()).trimmed().toLongLong();
+            }
+        }
     }
     return threads;
 }
 
-// The share of one core each thread took between two readings. The window starts its workers'
-// threads (all named QThread) in the order serial, statistics, timed save.
+// The share of one core each thread took between two readings, and its wake-ups a second. The
+// window starts its workers' threads (all named QThread) in the order serial, statistics, timed
+// save.
 void printThreadShares(const QMap<int, ThreadCpu> &from, const QMap<int, ThreadCpu> &to,
                        double wallSeconds)
 {
@@ -146,10 +157,13 @@ void printThreadShares(const QMap<int, ThreadCpu> &from, const QMap<int, ThreadC
             name = QStringLiteral("GUI");
         else if (name == QLatin1String("QThread") && worker < 3)
             name = QString::fromLatin1(workers[worker++]);
-        const double share =
-            100 * (thread->seconds - from.value(thread.key()).seconds) / wallSeconds;
+        const ThreadCpu before = from.value(thread.key());
+        const double share = 100 * (thread->seconds - before.seconds) / wallSeconds;
         if (share >= 0.05)
-            shares << QStringLiteral("%1 %2 %").arg(name).arg(share, 0, 'f', 1);
+            shares << QStringLiteral("%1 %2 % %3/s")
+                          .arg(name)
+                          .arg(share, 0, 'f', 1)
+                          .arg((thread->wakeups - before.wakeups) / wallSeconds, 0, 'f', 0);
     }
     std::printf("%s", qPrintable(shares.join(QStringLiteral(", "))));
 }
@@ -715,7 +729,7 @@ void SoakRun::reportCpu()
 {
     if (boxFull) {
         std::printf("  CPU of the window's process while the history filled %.1f %% of one core, "
-                    "with the history full %.1f %% (",
+                    "with the history full %.1f %% (by thread, with its wake-ups a second: ",
                     100 * (cpuAtFull - cpuStart) / fullSeconds,
                     100 * (cpuStart + cpuSeconds - cpuAtFull) / (wallSeconds - fullSeconds));
         printThreadShares(threadsAtFull, threadsAtEnd, wallSeconds - fullSeconds);

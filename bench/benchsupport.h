@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -33,16 +33,20 @@ inline void quietOffscreenDefaults()
         qputenv("QT_LOGGING_RULES", "lx40k.*.debug=false");
 }
 
-// Runs the event loop until done() holds or timeoutMs passes.
+// Runs the event loop until done() holds or timeoutMs passes. The thread sleeps until an event
+// comes, as the program's own loop does (a loop that looked every millisecond would cost the
+// process more than some of what the benchmarks measure); what this thread's events change is
+// seen at once, what other threads change within 20 ms.
 template <typename Done> bool waitFor(Done done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer lookAgain;
+    lookAgain.start(20);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

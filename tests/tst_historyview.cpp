@@ -7,8 +7,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -135,6 +138,48 @@ struct ShownHistory
     int next = 1;
 };
 
+// What a widget has painted since it was watched.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Until the widget has painted all it is to paint: the event loop may lay a list out, and ask
+// for a paint, in one pass and paint in the next.
+void settle(QWidget *widget)
+{
+    for (int quietPasses = 0; quietPasses < 2;) {
+        const PaintWatch watch(widget);
+        QCoreApplication::processEvents();
+        quietPasses = watch.painted.isEmpty() ? quietPasses + 1 : 0;
+    }
+}
+
+// What the window shows of a widget (the offscreen platform's backing store, the X server's
+// picture on a display), and the widget painted afresh.
+QImage shownPicture(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+QImage freshPicture(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 enum class Place { Newest, Kept, Oldest };
 enum class Clicked { Newest, Middle };
 
@@ -174,6 +219,10 @@ private slots:
     void aClickedLineStaysWhileReadingsCome_data();
     void aClickedLineStaysWhileReadingsCome();
     void looksLikeATextBox();
+    void paintsOnlyTheLinesThatComeIntoView_data();
+    void paintsOnlyTheLinesThatComeIntoView();
+    void paintsLinesAsTheStyleDoes_data();
+    void paintsLinesAsTheStyleDoes();
 };
 
 void TestHistoryView::modelTellsEachAppend_data()
@@ -461,6 +510,61 @@ void TestHistoryView::aClickedLineStaysWhileReadingsCome()
     }
 }
 
+void TestHistoryView::paintsOnlyTheLinesThatComeIntoView_data()
+{
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<Actions>("actions");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("paintedLines"); // at most; -1: the whole list
+    QTest::addColumn<int>("taller");
+
+    // A full history of 50 lines, about fifteen shown.
+    const Actions none;
+    QTest::newRow("following, fewer new lines than shown") << 60 << none << 3 << 3 << 0;
+    QTest::newRow("following, fewer new lines than shown, a sliver of a line shown")
+        << 60 << none << 3 << 4 << 5;
+    QTest::newRow("following, as many new lines as shown") << 60 << none << 20 << -1 << 0;
+    QTest::newRow("following, lines selected")
+        << 60
+        << Actions{click(49), key(Qt::Key_Up, Qt::ShiftModifier),
+                   key(Qt::Key_Up, Qt::ShiftModifier)}
+        << 3 << 3 << 0;
+    QTest::newRow("scrolled up") << 60 << Actions{wheelUp(5)} << 3 << 0 << 0;
+    // At the bottom the list shows its top line cut; held, it starts at a line's edge.
+    QTest::newRow("a line clicked") << 60 << Actions{clickMiddle} << 3 << 1 << 0;
+    QTest::newRow("a line clicked, a sliver of a line shown")
+        << 60 << Actions{clickMiddle} << 3 << 1 << 5;
+    // The oldest lines shown go: the others move up.
+    QTest::newRow("at the top") << 60 << Actions{key(Qt::Key_Home, Qt::ControlModifier)} << 3 << 3
+                                << 0;
+    QTest::newRow("filling up") << 40 << none << 3 << -1 << 0;
+}
+
+// With the history full every line moves up as readings come. The list moves what it shows on
+// screen with them and paints only the lines that come into view (none when it holds its place),
+// and shows what it would show painted afresh.
+void TestHistoryView::paintsOnlyTheLinesThatComeIntoView()
+{
+    QFETCH(int, filled);
+    QFETCH(Actions, actions);
+    QFETCH(int, appended);
+    QFETCH(int, paintedLines);
+    QFETCH(int, taller);
+    ShownHistory history(50, filled, taller);
+    HistoryView &view = history.view;
+    history.perform(actions);
+
+    settle(view.viewport());
+    const PaintWatch watch(view.viewport());
+    history.append(appended);
+    settle(view.viewport());
+    const int paintedHeight = watch.painted.boundingRect().height();
+    if (paintedLines >= 0)
+        QVERIFY2(paintedHeight <= paintedLines * view.rowHeight(0),
+                 qPrintable(QStringLiteral("%1 pixels high painted").arg(paintedHeight)));
+    QCOMPARE(shownPicture(view.viewport()), freshPicture(view.viewport()));
+}
+
 // One plain line per reading: no grid, no headers, rows one text line high, not editable.
 void TestHistoryView::looksLikeATextBox()
 {
@@ -472,6 +576,88 @@ void TestHistoryView::looksLikeATextBox()
     QCOMPARE(view.rowHeight(0), view.fontMetrics().lineSpacing());
     QCOMPARE(view.columnWidth(0), view.viewport()->width());
     QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// The list paints its lines itself, faster than the style; each shows as the style paints it,
+// pixel for pixel, whatever the readings, the font, the width, the selection, the focus, the
+// mouse or the state of the list and its window. The text has a colour of its own for each state.
+void TestHistoryView::paintsLinesAsTheStyleDoes_data()
+{
+    QTest::addColumn<int>("firstReading");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("pointSize"); // 0: the list's own
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("active"); // the list's window, else another one
+    QTest::addColumn<Actions>("actions");
+    QTest::addColumn<bool>("hover");
+
+    const Actions none;
+    QTest::newRow("short readings") << 1 << 320 << 0 << false << true << true << none << false;
+    QTest::newRow("eight digits") << 16777170 << 320 << 0 << false << true << true << none << false;
+    QTest::newRow("a narrow list elides its lines")
+        << 16777170 << 120 << 0 << false << true << true << none << false;
+    QTest::newRow("a large bold font")
+        << 1234560 << 420 << 15 << true << true << true << none << false;
+    QTest::newRow("a small font") << 1234560 << 320 << 7 << false << true << true << none << false;
+    QTest::newRow("selected lines, the focused one among them")
+        << 1 << 320 << 0 << false << true << true
+        << Actions{click(22), click(25, Qt::ShiftModifier)} << false;
+    QTest::newRow("the focused line not selected")
+        << 1 << 320 << 0 << false << true << true
+        << Actions{click(22), click(22, Qt::ControlModifier)} << false;
+    QTest::newRow("another window active")
+        << 1 << 320 << 0 << false << true << false << Actions{click(22)} << false;
+    QTest::newRow("a disabled list") << 1 << 320 << 0 << false << false << true << none << false;
+    QTest::newRow("the mouse over a line")
+        << 1 << 320 << 0 << false << true << true << none << true;
+}
+
+void TestHistoryView::paintsLinesAsTheStyleDoes()
+{
+    QFETCH(int, firstReading);
+    QFETCH(int, width);
+    QFETCH(int, pointSize);
+    QFETCH(bool, bold);
+    QFETCH(bool, enabled);
+    QFETCH(bool, active);
+    QFETCH(Actions, actions);
+    QFETCH(bool, hover);
+
+    ShownHistory history(100, 0);
+    HistoryView &view = history.view;
+    QFont font = view.font();
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    font.setBold(bold);
+    view.setFont(font);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Active, QPalette::Text, Qt::darkBlue);
+    palette.setColor(QPalette::Inactive, QPalette::Text, Qt::darkGreen);
+    palette.setColor(QPalette::Disabled, QPalette::Text, Qt::darkRed);
+    view.setPalette(palette);
+    view.resize(width, view.height());
+    view.appendReadings(readings(firstReading, 30));
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    history.perform(actions);
+    // The style frames the focused line once focus has moved by the keyboard.
+    view.setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget other;
+    if (!active) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    view.setEnabled(enabled);
+    if (hover)
+        QTest::mouseMove(view.viewport(), view.visualRect(view.model()->index(25, 0)).center());
+    QCoreApplication::processEvents();
+
+    const QImage own = view.viewport()->grab().toImage();
+    view.setItemDelegate(new QStyledItemDelegate(&view));
+    const QImage styled = view.viewport()->grab().toImage();
+    QCOMPARE(own, styled);
 }
 
 QTEST_MAIN(TestHistoryView)

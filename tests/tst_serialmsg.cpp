@@ -530,7 +530,7 @@ void TestSerialMsg::spacedArrivalsAreOneBatchEach()
     }
     // No batch is left to come: readings wait for others a gathering time at most, and this is
     // five of them (nothing comes to be waited for).
-    QTest::qWait(5 * SerialMsg::gatherMs);
+    QTest::qWait(5 * SerialMsg::handOverMs);
     sync();
     QCOMPARE(collector->batches.size(), batches.size() - batches.count(QString()));
 }

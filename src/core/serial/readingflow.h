@@ -13,7 +13,7 @@ class ReadingFlow
 public:
     // 921600 baud, 10 bits a byte, 5 bytes a frame.
     static constexpr int lineRate = 18432;
-    // A batch at the line rate is what the serial worker gathers in 10 ms (about 180 readings),
+    // A batch at the line rate is what the serial worker gathers in 35 ms (about 650 readings),
     // and one makes the trip serial → statistics → window → serial in well under a millisecond
     // while the window keeps up. Four in flight is then plenty; a slower window merges batches
     // instead, and fewer, larger batches cost it less.

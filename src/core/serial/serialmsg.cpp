@@ -117,7 +117,8 @@ struct ReceiverSink
 
 SerialMsg::SerialMsg(QObject *parent)
     : QObject(parent), serialDevice(nullptr), linkLossPending(false), waitTimer(new QTimer(this)),
-      gatherTimer(new QTimer(this)), dropReportTimer(new QTimer(this)),
+      gatherTimer(new QTimer(this)), handOverTimer(new QTimer(this)),
+      dropReportTimer(new QTimer(this)),
       healthTimer(new QTimer(this))
 {
     qRegisterMetaType<ReadingBatch>();
@@ -128,6 +129,9 @@ SerialMsg::SerialMsg(QObject *parent)
     gatherTimer->setSingleShot(true);
     gatherTimer->setInterval(gatherMs);
     connect(gatherTimer, &QTimer::timeout, this, &SerialMsg::readSerialDataSlot);
+    handOverTimer->setSingleShot(true);
+    handOverTimer->setInterval(handOverMs);
+    connect(handOverTimer, &QTimer::timeout, this, &SerialMsg::handOverGathered);
     dropReportTimer->setSingleShot(true);
     dropReportTimer->setInterval(dropReportIntervalMs);
     connect(dropReportTimer, &QTimer::timeout, this, &SerialMsg::reportDrops);
@@ -217,10 +221,27 @@ void SerialMsg::readSerialDataSlot()
     sink.batch.reserve(bytes.size() / framecodec::dataFrameBytes + 1);
     health.skippedBytes += framereceiver::cutFrames(rxBuffer, sink);
     health.dataFrames += sink.batch.size();
-    if (!sink.batch.isEmpty()) {
-        handOver(flow.arrived(sink.batch));
-        reportDrops();
-    }
+    if (!sink.batch.isEmpty())
+        gather(sink.batch);
+}
+
+void SerialMsg::gather(const ReadingBatch &readings)
+{
+    gathered += readings;
+    if (gathered.size() >= handOverLimit)
+        handOverGathered();
+    else if (!handOverTimer->isActive())
+        handOverTimer->start();
+}
+
+void SerialMsg::handOverGathered()
+{
+    handOverTimer->stop();
+    if (gathered.isEmpty())
+        return;
+    handOver(flow.arrived(gathered));
+    gathered.clear();
+    reportDrops();
 }
 
 void SerialMsg::drainInput()
@@ -266,6 +287,7 @@ void SerialMsg::endFlow()
 {
     gatherTimer->stop();
     readAtOnce = false;
+    handOverGathered();
     dropReportTimer->stop();
     tellDrops();
     endHealth();

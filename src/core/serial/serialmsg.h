@@ -22,19 +22,27 @@ Q_DECLARE_LOGGING_CATEGORY(lcSerialData)
 
 // Owns the serial port on its own thread: opens and closes it, writes commands with their
 // checksum and cuts the incoming bytes into readings and acknowledgements. The bytes are read a
-// few milliseconds after the first of them arrives, all at once (the window shows them at its own
-// tick anyway, and each wake-up of a thread costs more than cutting what it brings): the readings
-// of that read go on as one batch, and an acknowledgement goes on, only while a command written
-// here awaits its code. The taker of the batches acknowledges each one with batchTakenSlot();
-// while it is behind, arrivals wait and beyond a cap are dropped and counted (ReadingFlow). What
-// the line brought is counted as the link's health (LinkHealth).
+// few milliseconds after the first of them arrives, all at once, and the readings of a few reads
+// go on as one batch (the window shows them at its own tick anyway, and each wake-up of a thread
+// costs more than cutting what it brings); an acknowledgement goes on at once, only while a
+// command written here awaits its code. The taker of the batches acknowledges each one with
+// batchTakenSlot(); while it is behind, arrivals wait and beyond a cap are dropped and counted
+// (ReadingFlow). What the line brought is counted as the link's health (LinkHealth).
 class SerialMsg : public QObject
 {
     Q_OBJECT
 
 public:
-    // Arrived bytes wait at most this long for others to be read with.
+    // Arrived bytes wait at most this long for others to be read with; each reading carries the
+    // time of its read, so this is also how late an arrival time can be.
     static constexpr int gatherMs = 10;
+    // Readings of several reads go on together, at most this long after the first of them: half
+    // the window's 70 ms tick, so that every tick has new readings to show, while the statistics
+    // worker and the window wake a third as often as the reads.
+    static constexpr int handOverMs = 35;
+    // Readings gathered this many go on at once: the wait bounds the delay, this the memory
+    // should a device send faster than the line rate.
+    static constexpr int handOverLimit = 4096;
     // The link's health is reported this often while the link is open.
     static constexpr int healthReportMs = 1000;
 
@@ -97,6 +105,9 @@ private:
     void endHealth();
     // Emits the drop count if it grew since it was last told.
     bool tellDrops();
+    // Readings read: gathered, or handed over with those gathered before them.
+    void gather(const ReadingBatch &readings);
+    void handOverGathered();
     // Tells the drops now, or when the report interval is over.
     void reportDrops();
     // The link ended: what waits goes out, the drops still unreported and the link's health are
@@ -114,6 +125,9 @@ private:
     QTimer *waitTimer;
     // Single shot from the first arrival after a read until the next read.
     QTimer *gatherTimer;
+    // Readings read and not yet handed over, and the single shot that hands them over.
+    ReadingBatch gathered;
+    QTimer *handOverTimer;
     // The next arrival is read at once: the last read was large, the sender outruns the gathering.
     bool readAtOnce = false;
     // Inside takeArrivedBytes(), where the port reports what it reads on request.

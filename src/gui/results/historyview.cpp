@@ -1,7 +1,9 @@
 #include "results/historyview.h"
 
+#include "results/historylinedelegate.h"
 #include "results/historymodel.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -19,6 +21,7 @@ HistoryView::HistoryView(int capacity, QWidget *parent) : QTableView(parent)
 {
     setHistory(new HistoryModel(capacity, this));
     setShowGrid(false);
+    setItemDelegate(new HistoryLineDelegate(this));
     setWordWrap(false);
     // A narrow column keeps both ends of a line: the date and the reading.
     setTextElideMode(Qt::ElideMiddle);
@@ -67,11 +70,56 @@ void HistoryView::appendReadings(const ReadingBatch &batch)
     const int shownFrom = verticalHeader()->offset();
     keepSelectedRemainder(
         int(qMax<qint64>(0, qint64(log().size()) + batch.size() - log().capacity())));
+    // A history filling up inserts rows, which lays the view out again and paints it whole.
+    // Once it is full its rows only move up (an assistive tool is told of every change).
+    movingRows = log().isFull() && !QAccessible::isActive();
     const int moved = history->append(batch);
     if (followNewest)
         scrollToBottom();
     else
         keepPlace(shownFrom, moved);
+    if (std::exchange(movingRows, false))
+        moveShownLines(shownFrom, moved);
+}
+
+void HistoryView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                              const QVector<int> &roles)
+{
+    if (!movingRows)
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void HistoryView::scrollContentsBy(int dx, int dy)
+{
+    if (!movingRows || dy == 0) {
+        QTableView::scrollContentsBy(dx, dy);
+        return;
+    }
+    // The rows' new offset, as the table view sets it, without moving any pixels.
+    const QScrollBar *bar = verticalScrollBar();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
+        verticalHeader()->setOffset(bar->value());
+    else if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        verticalHeader()->setOffsetToLastSection();
+    else
+        verticalHeader()->setOffsetToSectionPosition(bar->value());
+    if (dx != 0)
+        QTableView::scrollContentsBy(dx, 0);
+}
+
+void HistoryView::moveShownLines(int shownFrom, int moved)
+{
+    // Where the readings shown before are now, against where they were.
+    const int shift =
+        shownFrom - verticalHeader()->offset() - moved * verticalHeader()->defaultSectionSize();
+    if (shift == 0)
+        return;
+    if (qAbs(shift) >= viewport()->height()) {
+        viewport()->update();
+        return;
+    }
+    scrollDirtyRegion(0, shift);
+    viewport()->scroll(0, shift);
 }
 
 void HistoryView::clear()

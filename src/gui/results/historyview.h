@@ -13,7 +13,9 @@ class HistoryModel;
 // the newest line keeps it following; a click on any other line stops it there, the clicked line
 // staying where it is on screen, until the operator scrolls back to the bottom. Selected lines
 // are copied with the copy key (Ctrl+C), one text line per reading. A reset of the history (its
-// clear) lets the view follow the newest line again.
+// clear) lets the view follow the newest line again. Once the history is full, every reading that
+// comes moves every line up: the lines still shown are moved on screen, and only the lines that
+// come into view are painted (none while the view holds its place).
 class HistoryView : public QTableView
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     const HistoryLog &log() const;
 
 protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QVector<int> &roles = QVector<int>()) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -45,6 +50,10 @@ private:
     void keepPlace(int shownFrom, int moved);
     // Before the oldest `dropped` lines go.
     void keepSelectedRemainder(int dropped);
+    // Once a full history has moved its rows up by `moved` and the view has followed or kept its
+    // place: the lines still shown are moved on screen as they are, and only the lines that came
+    // into view are painted.
+    void moveShownLines(int shownFrom, int moved);
     void copySelection() const;
 
     bool atBottom() const;
@@ -53,4 +62,7 @@ private:
     HistoryModel *history = nullptr;
     // A line other than the newest was clicked: the view keeps its place even at the bottom.
     bool heldByClick = false;
+    // While an append moves every row of a full history up: the rows' change and the view's
+    // scrolling move nothing on screen until moveShownLines.
+    bool movingRows = false;
 };

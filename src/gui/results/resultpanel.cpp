@@ -2,6 +2,7 @@
 
 #include "results/historymodel.h"
 #include "results/historyview.h"
+#include "results/labelbackdrop.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -15,6 +16,10 @@ ResultPanel::ResultPanel(const Controls &controls, QObject *parent)
       historyModel(new HistoryModel(HistoryLog::defaultCapacity, this))
 {
     controls.resultHistory->setHistory(historyModel);
+    // Their texts change at every tick.
+    for (QLabel *label : {controls.currentDistance, controls.meanDistance, controls.stdDistance,
+                          controls.HistoryData, controls.DPS})
+        new LabelBackdrop(label);
     connect(&showTimer, &QTimer::timeout, this, &ResultPanel::showTick);
     connect(&updateTimer, &QTimer::timeout, this, &ResultPanel::plotRedrawDue);
     showDrops();
