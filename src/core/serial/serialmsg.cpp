@@ -118,8 +118,7 @@ struct ReceiverSink
 SerialMsg::SerialMsg(QObject *parent)
     : QObject(parent), serialDevice(nullptr), linkLossPending(false), waitTimer(new QTimer(this)),
       gatherTimer(new QTimer(this)), handOverTimer(new QTimer(this)),
-      dropReportTimer(new QTimer(this)),
-      healthTimer(new QTimer(this))
+      dropReportTimer(new QTimer(this)), healthTimer(new QTimer(this))
 {
     qRegisterMetaType<ReadingBatch>();
     qRegisterMetaType<LinkHealth>();
