@@ -10,7 +10,7 @@
 // the history filled, else projected from the memory added per reading held) and when the GUI
 // thread stalled longer than the stall limit.
 //   bench_soak [seconds=60] [lx40k-sim=../tools/lx40k-sim] [--rate frames/s=18432]
-//              [--stall-limit ms=50]
+//              [--stall-limit ms=50] [--evaluation]
 #include "benchsupport.h"
 #include "recording/savenaming.h"
 #include "results/historyview.h"
@@ -234,6 +234,8 @@ struct SoakOptions
     QString simPath;
     double rate = 18432;
     double stallLimitMs = stallTargetMs;
+    // 评估 open beside the window, over every reading the history holds.
+    bool evaluation = false;
     qint64 frames = 0;
     // Along the way: RSS and counts every so often; the warm-up ends at the first sample.
     int sampleMs = 0;
@@ -250,6 +252,8 @@ SoakOptions parseOptions(QApplication &app)
                       "Fail when the GUI thread is kept from its event loop longer than this "
                       "(the target is 50).",
                       "ms", QString::number(stallTargetMs)});
+    parser.addOption({"evaluation",
+                      "Open 评估 beside the window, over every reading the history holds."});
     parser.process(app);
     SoakOptions options;
     options.seconds = qMax(1, parser.positionalArguments().value(0, "60").toInt());
@@ -260,6 +264,7 @@ SoakOptions parseOptions(QApplication &app)
             .absoluteFilePath();
     options.rate = parser.value("rate").toDouble();
     options.stallLimitMs = parser.value("stall-limit").toDouble();
+    options.evaluation = parser.isSet("evaluation");
     options.frames = qint64(options.rate * options.seconds);
     options.sampleMs = options.seconds <= 120 ? qMax(1, options.seconds / 10) * 1000 : 60000;
     return options;
@@ -385,6 +390,8 @@ void SoakRun::prepareFolders()
     QSettings settings(QStringLiteral("setting.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("globalSetting/autoSaveDir"), saveFolder);
     settings.setValue(QStringLiteral("globalSetting/manualFileSavePath"), manualFile);
+    if (options.evaluation)
+        settings.setValue(QStringLiteral("globalSetting/evaluationSpan"), QStringLiteral("all"));
 }
 
 bool SoakRun::startSimulator()
@@ -427,6 +434,8 @@ bool SoakRun::openWindow()
     }
     // Timed saving first, so every reading of the stream is collected from the first on.
     window->findChild<QCheckBox *>("TimingSaveBox")->setChecked(true);
+    if (options.evaluation)
+        window->findChild<QPushButton *>("evaluationBtn")->click();
     return true;
 }
 

@@ -5,6 +5,7 @@
 # skipped frames after the link opened, or when the memory or stall targets are missed.
 # On the X display when there is one, else offscreen.
 # Usage: bench/soak.sh [seconds=60] [build-dir=build] [--rate frames/s] [--stall-limit ms]
+#        [--evaluation] (评估 open over all the history holds)
 #        (30 minutes: bench/soak.sh 1800; a flood at five times the line rate: --rate 92160)
 set -euo pipefail
 cd "$(dirname "$0")/.."
