@@ -252,8 +252,8 @@ SoakOptions parseOptions(QApplication &app)
                       "Fail when the GUI thread is kept from its event loop longer than this "
                       "(the target is 50).",
                       "ms", QString::number(stallTargetMs)});
-    parser.addOption({"evaluation",
-                      "Open 评估 beside the window, over every reading the history holds."});
+    parser.addOption(
+        {"evaluation", "Open 评估 beside the window, over every reading the history holds."});
     parser.process(app);
     SoakOptions options;
     options.seconds = qMax(1, parser.positionalArguments().value(0, "60").toInt());
