@@ -1,7 +1,7 @@
 // lx40k's arguments and its get/set items, read as plain data: what each command line asks for,
 // what it refuses and why, and what the sensor's answers mean.
 #include "cli/arguments.h"
-#include "cli/deviceitems.h"
+#include "device/deviceitems.h"
 #include "expectedcommands.h"
 
 #include <QtTest>

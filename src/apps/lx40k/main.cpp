@@ -3,7 +3,7 @@
 
 #include "cli/arguments.h"
 #include "cli/deviceexchange.h"
-#include "cli/deviceitems.h"
+#include "device/deviceitems.h"
 #include "cli/exitcodes.h"
 #include "cli/recorder.h"
 #include "program/englishcatalogue.h"

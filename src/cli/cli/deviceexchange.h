@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/deviceitems.h"
+#include "device/deviceitems.h"
 #include "serial/linkparameters.h"
 
 #include <QString>

@@ -449,10 +449,13 @@ void SerialMsg::setDataModeSlot(bool isDataOn)
 
 void SerialMsg::waitForTimerSlot()
 {
-    if (!awaitedAnswers.isEmpty())
-        qCDebug(lcSerial).noquote() << QStringLiteral("<SerialMsg/waitForTimerSlot> no answer: ") +
-                                           codeList(awaitedAnswers);
+    const QVector<int> missing = awaitedAnswers;
+    if (!missing.isEmpty())
+        qCDebug(lcSerial).noquote()
+            << QStringLiteral("<SerialMsg/waitForTimerSlot> no answer: ") + codeList(missing);
     endWait();
+    for (int code : missing)
+        emit answerMissing_signal(protocol::codeText(code));
 }
 
 void SerialMsg::answerArrived(int code, const QString &data)

@@ -59,6 +59,9 @@ public:
 signals:
     void sendLinkRes_signal(QString str, bool flag);
     void ackMainMsg_signal(QString cmdStr, QString data);
+    // The wait for an awaited answer ended without it (the code as ackMainMsg_signal gives it),
+    // once per code still awaited.
+    void answerMissing_signal(QString cmdStr);
     // The data frames of one read (what a few milliseconds brought), or more while the taker is
     // behind; each reading keeps the time of the read that took it in.
     void getData_signal(ReadingBatch batch);

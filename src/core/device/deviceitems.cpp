@@ -1,4 +1,4 @@
-#include "cli/deviceitems.h"
+#include "device/deviceitems.h"
 
 #include "device/acknowledgements.h"
 #include "program/commandline.h"
