@@ -3,9 +3,9 @@
 
 #include "cli/arguments.h"
 #include "cli/deviceexchange.h"
-#include "device/deviceitems.h"
 #include "cli/exitcodes.h"
 #include "cli/recorder.h"
+#include "device/deviceitems.h"
 #include "program/englishcatalogue.h"
 #include "program/quitonsignal.h"
 #include "serial/linkparameters.h"
