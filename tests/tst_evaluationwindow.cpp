@@ -308,6 +308,37 @@ private slots:
                                 {5.5, 0},  {5.5, 0},  {6.5, 0}, {6.5, 0}, {7.5, 0},  {7.5, 0},
                                 {8.5, 0},  {8.5, 0},  {9.5, 0}, {9.5, 1}, {10.5, 1}, {10.5, 0}};
     }
+    // Readings over most of the 24 bits after readings a few centimetres apart, and back: the
+    // distance axis never holds more than a few dozen ticks, not even between its range and its
+    // interval (millions of tick items froze the window).
+    void histogramAxisStaysSmallAcrossSpreads()
+    {
+        EvaluationWindow window;
+        window.show();
+        QChart *chart = chartTitled(window, QStringLiteral("直方图"));
+        QVERIFY(chart);
+        auto *axis = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        double mostTicks = 0;
+        const auto count = [axis, &mostTicks] {
+            mostTicks = std::max(mostTicks, (axis->max() - axis->min()) / axis->tickInterval());
+        };
+        connect(axis, &QValueAxis::rangeChanged, this, count);
+        connect(axis, &QValueAxis::tickIntervalChanged, this, count);
+        const analysis::Histogram narrow{1233, 1, {2, 5, 3}};
+        const analysis::Histogram wide{100000, 1000000, QVector<qint64>(16, 1)};
+        for (const analysis::Histogram &histogram : {narrow, wide, narrow}) {
+            EvaluationResult result;
+            const double middle = double(histogram.firstBinStart) +
+                                  double(histogram.binWidth) * histogram.counts.size() / 2.0;
+            result.statistics =
+                statistics(10, middle, double(histogram.binWidth), 0, 0, std::nullopt);
+            result.histogram = histogram;
+            window.showResult(result);
+        }
+        QVERIFY2(mostTicks <= 40, qPrintable(QString::number(mostTicks)));
+    }
+
     // The bins as steps, the mean and ±1σ as upright lines as high as the chart, all within
     // the axes.
     void histogramDrawn()

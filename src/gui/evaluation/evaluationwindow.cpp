@@ -448,9 +448,18 @@ void EvaluationWindow::showHistogram()
     const double left = std::min(firstEdge, mean - sigma);
     const double right = std::max(lastEdge, mean + sigma);
     const double margin = std::max(0.5, (right - left) * 0.03);
-    distanceAxis->setRange(left - margin, right + margin);
-    // Whole centimetres at most about eight to the axis.
-    distanceAxis->setTickInterval(std::max(1.0, niceStep((right - left + 2 * margin) / 8)));
+    // Whole centimetres at most about eight to the axis. The axis makes a tick item for every
+    // interval in its range at each change: a wide range with the narrow interval before it (or
+    // the reverse) would ask for millions of them, so the change that keeps the count small
+    // goes first.
+    const double interval = std::max(1.0, niceStep((right - left + 2 * margin) / 8));
+    if (interval >= distanceAxis->tickInterval()) {
+        distanceAxis->setTickInterval(interval);
+        distanceAxis->setRange(left - margin, right + margin);
+    } else {
+        distanceAxis->setRange(left - margin, right + margin);
+        distanceAxis->setTickInterval(interval);
+    }
 }
 
 void EvaluationWindow::showAllan()
