@@ -63,7 +63,7 @@ Content content(Fixture fixture)
     setup.version = QStringLiteral("1.2");
     setup.outputs[ConfirmedSetup::MA] = {true, false, 100, 2000};
     setup.outputs[ConfirmedSetup::PNP] = {true, true, 300, 800};
-    setup.outputs[ConfirmedSetup::NPN] = {false, std::nullopt, std::nullopt, std::nullopt};
+    setup.outputs[ConfirmedSetup::NPN] = {false, std::nullopt, 500, 600};
 
     content.read.serialNumber = 42;
     content.read.version = QStringLiteral("1.2");
@@ -106,9 +106,11 @@ Content content(Fixture fixture)
         content.read = {};
         content.statistics.reset();
         content.chart = {};
-        for (CheckRow &row : content.rows)
+        for (CheckRow &row : content.rows) {
             row.read.clear();
-        content.rows.last().verdict = Verdict::NoAnswer;
+            if (row.verdict == Verdict::Pass)
+                row.verdict = Verdict::NoAnswer;
+        }
         content.passed = false;
         break;
     }

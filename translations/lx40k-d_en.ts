@@ -229,6 +229,10 @@
         <source>无法写入报告 %1：%2</source>
         <translation>Cannot write the report %1: %2</translation>
     </message>
+    <message>
+        <source>%1（续）</source>
+        <translation>%1 (continued)</translation>
+    </message>
 </context>
 <context>
     <name>DevicePanel</name>

@@ -132,6 +132,7 @@ private:
     const double bodyBottom; // the footer is below
     double y = 0;
     int page = 0;
+    QString section; // the last heading
     QString pendingHeading;
 
     const QFont body = sized(9.5);
@@ -301,11 +302,17 @@ void Sheet::sensor()
         {tr("配置文件"),
          content.profilePath.isEmpty() ? none : QDir::toNativeSeparators(content.profilePath)},
     };
-    if (!content.profile.savedAt.isEmpty() || !content.profile.port.isEmpty())
-        pairs.append({tr("配置文件保存于"),
-                      tr("%1，端口 %2")
-                          .arg(content.profile.savedAt.isEmpty() ? none : content.profile.savedAt,
-                               content.profile.port.isEmpty() ? none : content.profile.port)});
+    if (!content.profile.savedAt.isEmpty() || !content.profile.port.isEmpty()) {
+        // The file's ISO time, shown as the check's time is where it reads as one.
+        const QDateTime savedAt = QDateTime::fromString(content.profile.savedAt, Qt::ISODate);
+        const QString saved = savedAt.isValid()                   ? timeText(savedAt)
+                              : content.profile.savedAt.isEmpty() ? none
+                                                                  : content.profile.savedAt;
+        pairs.append(
+            {tr("配置文件保存于"),
+             tr("%1，端口 %2")
+                 .arg(saved, content.profile.port.isEmpty() ? none : content.profile.port)});
+    }
     fields(pairs);
 }
 
@@ -413,7 +420,9 @@ void Sheet::chart()
         size.scale(width, bodyBottom, Qt::KeepAspectRatio);
     makeRoom(size.height());
     if (painter) {
+        // A chart is lines and text: kept sharp, not as a JPEG.
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setRenderHint(QPainter::LosslessImageRendering);
         painter->drawImage(QRectF(QPointF(0, y), size), image);
         painter->setPen(QPen(ruleColour, mm(0.2)));
         painter->drawRect(QRectF(QPointF(0, y), size));
@@ -424,6 +433,7 @@ void Sheet::chart()
 // Drawn with the part that follows it, on its page.
 void Sheet::heading(const QString &text)
 {
+    section = text;
     pendingHeading = text;
 }
 
@@ -489,8 +499,8 @@ void Sheet::drawRow(const QVector<double> &columnWidths, const TableRow &row, bo
     y += height;
 }
 
-// A table over the page's width; a row that does not fit starts a page, where the header row
-// is repeated.
+// A table over the page's width; a row that does not fit starts a page, where the section's
+// heading (marked as continued) and the header row are repeated.
 void Sheet::table(const QVector<double> &shares, const TableRow &header,
                   const QVector<TableRow> &rows)
 {
@@ -503,6 +513,9 @@ void Sheet::table(const QVector<double> &shares, const TableRow &header,
     for (const TableRow &row : rows) {
         if (y + rowHeight(columnWidths, row) > bodyBottom) {
             nextPage();
+            if (!section.isEmpty())
+                pendingHeading = tr("%1（续）").arg(section);
+            makeRoom(headerHeight);
             drawRow(columnWidths, header, true);
         }
         drawRow(columnWidths, row, false);
