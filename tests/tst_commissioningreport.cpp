@@ -331,8 +331,16 @@ void TestCommissioningReport::words()
         QVERIFY2(!lines.filter(rowLine).isEmpty(), qPrintable(rowLine.pattern()));
     }
 
-    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    QCOMPARE(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, images);
+    // Two heading lines, then one line an image: the chart about as wide as the page's text
+    // (A4 is 210 mm wide), from its resolution in the page.
+    const QStringList list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(list.size() - 2, images);
+    if (images == 1) {
+        const QStringList columns = list.last().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const double millimetres = columns.at(3).toDouble() / columns.at(12).toDouble() * 25.4;
+        QVERIFY2(millimetres > 150 && millimetres < 200, qPrintable(list.last()));
+    }
 }
 
 void TestCommissioningReport::pages_data()
