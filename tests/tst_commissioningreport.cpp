@@ -445,7 +445,10 @@ void TestCommissioningReport::unwritable()
     }
     QVERIFY(!error.isEmpty());
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
-    QVERIFY2(error.contains(QLatin1Char(':')) || error.contains(QChar(0xff1a)), qPrintable(error));
+    // And why, as the system said it ("No such file or directory", "File too large").
+    const QString reason = error.mid(error.indexOf(QDir::toNativeSeparators(path)) + path.size());
+    QVERIFY2(reason.size() > 3 && !reason.contains(QStringLiteral("Unknown error")),
+             qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(QDir(dir.filePath(QStringLiteral("reports"))).isEmpty());
     QFile file(dir.filePath(QStringLiteral("earlier.pdf")));
