@@ -382,8 +382,8 @@ void Sheet::checkTable()
           {Cell{tr("项目")}, Cell{tr("期望")}, Cell{tr("读回")}, Cell{tr("结论")}}, rows);
     if (anyNotReadable) {
         gap(1.5);
-        paragraph(tr("无法读回：传感器不报告波特率、输出的开关和极性；这些项目只列出配置文件中的"
-                     "值，不算作通过。"),
+        paragraph(tr("无法读回：传感器不报告波特率、输出的开关和极性。这些项目从不算作通过；"
+                     "读回一栏若有值，是本次连接中设置并得到确认的值。"),
                   quietColour);
     }
 }
