@@ -377,7 +377,7 @@ void TestCommissioningPanel::check_data()
     QTest::newRow("as saved") << 0 << QStringLiteral("检查通过")
                               << QStringLiteral("window PNP=通过");
     QTest::newRow("PNP window changed")
-        << 300 << QStringLiteral("检查未通过") << QStringLiteral("window PNP=不通过");
+        << 300 << QStringLiteral("检查未通过") << QStringLiteral("window PNP=不符");
 }
 
 // The check reads everything back: the window the sensor has now decides.

@@ -130,7 +130,7 @@ QString CommissioningTexts::verdict(profile::CheckRow::Verdict verdict)
     case Verdict::Pass:
         return tr("通过");
     case Verdict::Fail:
-        return tr("不通过");
+        return tr("不符");
     case Verdict::NoAnswer:
         return tr("无应答");
     case Verdict::NotReadable:
