@@ -375,9 +375,9 @@ void TestCommissioningPanel::check_data()
     QTest::addColumn<QString>("pnpWindow");
 
     QTest::newRow("as saved") << 0 << QStringLiteral("检查通过")
-                              << QStringLiteral("window PNP=通过");
+                              << QStringLiteral("PNP 距离区间=通过");
     QTest::newRow("PNP window changed")
-        << 300 << QStringLiteral("检查未通过") << QStringLiteral("window PNP=不符");
+        << 300 << QStringLiteral("检查未通过") << QStringLiteral("PNP 距离区间=不符");
 }
 
 // The check reads everything back: the window the sensor has now decides.
@@ -399,7 +399,7 @@ void TestCommissioningPanel::check()
     QCOMPARE(checkDialog()->findChild<QLabel *>(QStringLiteral("checkVerdict"))->text(), verdict);
     const QStringList verdicts = checkVerdicts();
     QVERIFY2(verdicts.contains(pnpWindow), qPrintable(verdicts.join(QLatin1Char(' '))));
-    QVERIFY2(verdicts.contains(QStringLiteral("polarity PNP=无法读回")),
+    QVERIFY2(verdicts.contains(QStringLiteral("PNP 极性=无法读回")),
              qPrintable(verdicts.join(QLatin1Char(' '))));
     QVERIFY(boxes->boxes.isEmpty());
     // Reads only.

@@ -69,13 +69,13 @@ Profile: %5</translation>
         <source>报告已保存到 %1</source>
         <translation>Report saved to %1</translation>
     </message>
+    <message>
+        <source>关闭</source>
+        <translation type="unfinished">off</translation>
+    </message>
 </context>
 <context>
     <name>CommissioningPanel</name>
-    <message>
-        <source>调试与配置文件</source>
-        <translation>Commissioning and profiles</translation>
-    </message>
     <message>
         <source>依次读取分频因子、序列号、软件版本号和三个输出的距离区间，每条命令等待自己的应答</source>
         <translation>Reads the divider, serial number, software version and the three outputs&apos; windows one after another, each command waiting for its own answer</translation>
@@ -107,14 +107,6 @@ Profile: %5</translation>
     <message>
         <source>检查配置…</source>
         <translation>Check profile…</translation>
-    </message>
-    <message>
-        <source>正在应用 %1/%2</source>
-        <translation>Applying %1/%2</translation>
-    </message>
-    <message>
-        <source>正在读取 %1/%2</source>
-        <translation>Reading %1/%2</translation>
     </message>
     <message>
         <source>保存配置</source>
@@ -227,6 +219,10 @@ Profile: %5</translation>
     <message>
         <source>波特率已改变：请断开，选择新的波特率后重新连接。</source>
         <translation>The baud rate has changed: disconnect, choose the new rate and connect again.</translation>
+    </message>
+    <message>
+        <source>%1 %2/%3</source>
+        <translation type="unfinished">%1 (%2) {1 %2/%3?}</translation>
     </message>
 </context>
 <context>
@@ -555,6 +551,22 @@ Profile: %5</translation>
     <message>
         <source>不符</source>
         <translation>does not match</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation type="unfinished">on</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>同向</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>inverted</translation>
     </message>
 </context>
 <context>

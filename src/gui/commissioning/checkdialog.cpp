@@ -64,7 +64,9 @@ CheckDialog::CheckDialog(const commissioningreport::Content &content, OperatorNo
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int row = 0; row < content.rows.size(); ++row) {
         const profile::CheckRow &check = content.rows.at(row);
-        const QString cells[] = {check.item, check.expected, orDash(check.read),
+        const QString cells[] = {CommissioningTexts::checkItem(check.item),
+                                 CommissioningTexts::checkValue(check.expected),
+                                 orDash(CommissioningTexts::checkValue(check.read)),
                                  CommissioningTexts::verdict(check.verdict)};
         for (int column = 0; column < 4; ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));
@@ -76,15 +78,21 @@ CheckDialog::CheckDialog(const commissioningreport::Content &content, OperatorNo
     }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
+    table->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(table);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto *buttons = new QDialogButtonBox(this);
     saveReportBtn = buttons->addButton(tr("保存报告…"), QDialogButtonBox::ActionRole);
     saveReportBtn->setObjectName(QStringLiteral("saveReportBtn"));
+    // Named here: Qt's own "Close" is not translated into Chinese.
+    buttons->addButton(tr("关闭"), QDialogButtonBox::RejectRole);
     connect(saveReportBtn, &QPushButton::clicked, this, &CheckDialog::saveReport);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(640, 480);
+    // Every row in sight, as far as the screen allows.
+    const int tableHeight = table->horizontalHeader()->height() + 2 * table->frameWidth() +
+                            table->verticalHeader()->length();
+    resize(640, qMin(sizeHint().height() - table->sizeHint().height() + tableHeight, 900));
 }
 
 void CheckDialog::saveReport()

@@ -41,6 +41,8 @@ CommissioningPanel::CommissioningPanel(OperatorNotices &notices, const Sources &
     : QWidget(parent), ui(new Ui::CommissioningPanel), notices(notices), sources(sources)
 {
     ui->setupUi(this);
+    for (QPushButton *button : {ui->readAllBtn, ui->applyProfileBtn, ui->checkProfileBtn})
+        buttonTexts.insert(button, button->text());
     connect(ui->readAllBtn, &QPushButton::clicked, this, &CommissioningPanel::readAll);
     connect(ui->saveProfileBtn, &QPushButton::clicked, this, &CommissioningPanel::saveProfile);
     connect(ui->applyProfileBtn, &QPushButton::clicked, this, &CommissioningPanel::applyProfile);
@@ -85,13 +87,31 @@ void CommissioningPanel::updateButtons()
     ui->saveProfileBtn->setEnabled(idle);
 }
 
+QPushButton *CommissioningPanel::buttonOf(Job running) const
+{
+    switch (running) {
+    case Job::ReadAll:
+        return ui->readAllBtn;
+    case Job::Apply:
+        return ui->applyProfileBtn;
+    case Job::Check:
+        return ui->checkProfileBtn;
+    case Job::None:
+        break;
+    }
+    return nullptr;
+}
+
 void CommissioningPanel::showProgress()
 {
+    QPushButton *button = buttonOf(job);
+    if (!button)
+        return;
     const int total =
         job == Job::Apply ? profile::applySteps(chosen.setup).size() : profile::readSteps().size();
-    const int done = sequence.results().size();
-    ui->sequenceStatus->setText(job == Job::Apply ? tr("正在应用 %1/%2").arg(done).arg(total)
-                                                  : tr("正在读取 %1/%2").arg(done).arg(total));
+    // On the button that started it: the tab has no room for a line more.
+    button->setText(
+        tr("%1 %2/%3").arg(buttonTexts.value(button)).arg(sequence.results().size()).arg(total));
 }
 
 bool CommissioningPanel::run(Job next, const QVector<deviceitems::Request> &steps,
@@ -217,7 +237,8 @@ void CommissioningPanel::checkProfile()
 void CommissioningPanel::finished()
 {
     const Job ended = std::exchange(job, Job::None);
-    ui->sequenceStatus->clear();
+    if (QPushButton *button = buttonOf(ended))
+        button->setText(buttonTexts.value(button));
     updateButtons();
     switch (ended) {
     case Job::ReadAll:

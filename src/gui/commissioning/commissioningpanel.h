@@ -4,6 +4,7 @@
 #include "commissioning/profile.h"
 #include "report/commissioningreport.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class OperatorNotices;
+class QPushButton;
 class SetupTracker;
 
 namespace Ui {
@@ -69,6 +71,7 @@ private:
     void tellReadAll();
     void tellApply();
     void showCheck();
+    QPushButton *buttonOf(Job running) const;
     void showProgress();
     void updateButtons();
     QString profileFolder() const;
@@ -82,4 +85,6 @@ private:
     // The profile being applied or checked, and its file.
     profile::Profile chosen;
     QString chosenPath;
+    // The sequence buttons' texts, as the form has them: a running one shows its progress.
+    QHash<QPushButton *, QString> buttonTexts;
 };

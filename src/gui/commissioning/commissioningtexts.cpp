@@ -32,6 +32,33 @@ constexpr StepText stepTexts[] = {
     {"ZoomSetBtn", QT_TRANSLATE_NOOP("CommissioningTexts", "%1距离区间 [ %2 ] - [ %3 ]CM")},
 };
 
+// The check rows' words: a whole item, or an output's item with the output's name after it.
+struct Words
+{
+    const char *words;
+    const char *text;
+};
+
+constexpr Words sensorItems[] = {
+    {"serial number", QT_TRANSLATE_NOOP("CommissioningTexts", "序列号")},
+    {"software version", QT_TRANSLATE_NOOP("CommissioningTexts", "软件版本号")},
+    {"divider", QT_TRANSLATE_NOOP("CommissioningTexts", "分频因子")},
+    {"baud rate", QT_TRANSLATE_NOOP("CommissioningTexts", "波特率")},
+};
+
+constexpr Words outputItems[] = {
+    {"on/off ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 开关")},
+    {"polarity ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 极性")},
+    {"window ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 距离区间")},
+};
+
+constexpr Words values[] = {
+    {"on", QT_TRANSLATE_NOOP("CommissioningTexts", "打开")},
+    {"off", QT_TRANSLATE_NOOP("CommissioningTexts", "关闭")},
+    {"same", QT_TRANSLATE_NOOP("CommissioningTexts", "同向")},
+    {"inverse", QT_TRANSLATE_NOOP("CommissioningTexts", "反向")},
+};
+
 struct OutputPrefix
 {
     const char *prefix;
@@ -139,6 +166,29 @@ QString CommissioningTexts::verdict(profile::CheckRow::Verdict verdict)
         break;
     }
     return tr("仅显示");
+}
+
+QString CommissioningTexts::checkItem(const QString &item)
+{
+    for (const Words &words : sensorItems) {
+        if (item == QLatin1String(words.words))
+            return translated(words.text);
+    }
+    for (const Words &words : outputItems) {
+        const QLatin1String prefix(words.words);
+        if (item.startsWith(prefix))
+            return translated(words.text).arg(item.mid(prefix.size()));
+    }
+    return item;
+}
+
+QString CommissioningTexts::checkValue(const QString &value)
+{
+    for (const Words &words : values) {
+        if (value == QLatin1String(words.words))
+            return translated(words.text);
+    }
+    return value;
 }
 
 QStringList CommissioningTexts::unconfirmed(const ConfirmedSetup &setup)

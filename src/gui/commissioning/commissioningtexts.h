@@ -24,6 +24,10 @@ public:
     // Why a step did not go through; empty for a confirmed one.
     static QString failure(const CommandSequence::StepResult &result);
     static QString verdict(profile::CheckRow::Verdict verdict);
+    // A check row's item and values as the core names them ("window PNP", "inverse"), in the
+    // operator's language.
+    static QString checkItem(const QString &item);
+    static QString checkValue(const QString &value);
     // The values of setup that were never confirmed, one a line ("PNP 极性").
     static QStringList unconfirmed(const ConfirmedSetup &setup);
 };
