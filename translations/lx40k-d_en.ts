@@ -71,7 +71,7 @@ Profile: %5</translation>
     </message>
     <message>
         <source>关闭</source>
-        <translation type="unfinished">off</translation>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -222,7 +222,7 @@ Profile: %5</translation>
     </message>
     <message>
         <source>%1 %2/%3</source>
-        <translation type="unfinished">%1 (%2) {1 %2/%3?}</translation>
+        <translation>%1 %2/%3</translation>
     </message>
 </context>
 <context>
@@ -554,7 +554,7 @@ Profile: %5</translation>
     </message>
     <message>
         <source>打开</source>
-        <translation type="unfinished">on</translation>
+        <translation>on</translation>
     </message>
     <message>
         <source>关闭</source>
