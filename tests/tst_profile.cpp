@@ -221,12 +221,27 @@ void TestProfile::savedFileReadsBack()
     QVERIFY(!original.profile->setup.outputs[ConfirmedSetup::NPN].on);
     QCOMPARE(*original.profile->setup.outputs[ConfirmedSetup::PNP].inverse, true);
 
-    // Human-readable: one key a line, the format named.
+    // Human-readable: the format and its version first, one value or output a line.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    QVERIFY(text.contains("\"format\": \"lx40k-profile\""));
-    QVERIFY(text.contains("\n    \"divider\": 999,\n"));
+    QCOMPARE(file.readAll(),
+             QByteArray("{\n"
+                        "    \"format\": \"lx40k-profile\",\n"
+                        "    \"version\": 1,\n"
+                        "    \"savedAt\": \"2026-12-18T14:02:11\",\n"
+                        "    \"port\": \"/dev/ttyUSB0\",\n"
+                        "    \"serialNumber\": 42,\n"
+                        "    \"softwareVersion\": \"1.2\",\n"
+                        "    \"baudRate\": 921600,\n"
+                        "    \"divider\": 999,\n"
+                        "    \"outputs\": {\n"
+                        "        \"4-20mA\": {\"on\": true, \"polarity\": \"same\", \"min\": 100, "
+                        "\"max\": 2000},\n"
+                        "        \"PNP\": {\"on\": false, \"polarity\": \"inverse\", \"min\": 0, "
+                        "\"max\": 20500},\n"
+                        "        \"NPN\": {\"min\": 300, \"max\": 400}\n"
+                        "    }\n"
+                        "}\n"));
     // A value never confirmed is left out, not written empty.
     QVERIFY(!profile::toJson({}).contains("divider"));
     QVERIFY(!profile::toJson({}).contains("outputs"));

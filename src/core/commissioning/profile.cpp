@@ -205,49 +205,69 @@ public:
     }
 };
 
-QJsonObject outputObject(const OutputSetup &output)
+// Members in the order written; each value as its JSON text.
+using Members = QVector<QPair<QString, QByteArray>>;
+
+QByteArray valueText(const QJsonValue &value)
 {
-    QJsonObject object;
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray membersText(const Members &members, const QByteArray &indent, const char *separator)
+{
+    QByteArrayList texts;
+    for (const auto &[key, value] : members)
+        texts << indent + valueText(key) + ": " + value;
+    return texts.join(separator);
+}
+
+// {"on": true, "polarity": "same", "min": 100, "max": 2000} on one line.
+QByteArray outputText(const OutputSetup &output)
+{
+    Members members;
     if (output.on)
-        object.insert(QStringLiteral("on"), *output.on);
+        members << qMakePair(QStringLiteral("on"), valueText(*output.on));
     if (output.inverse)
-        object.insert(QStringLiteral("polarity"), polarityWord(*output.inverse));
+        members << qMakePair(QStringLiteral("polarity"), valueText(polarityWord(*output.inverse)));
     if (output.windowKnown()) {
-        object.insert(QStringLiteral("min"), *output.min);
-        object.insert(QStringLiteral("max"), *output.max);
+        members << qMakePair(QStringLiteral("min"), valueText(*output.min));
+        members << qMakePair(QStringLiteral("max"), valueText(*output.max));
     }
-    return object;
+    return members.isEmpty() ? QByteArray() : "{" + membersText(members, {}, ", ") + "}";
 }
 
 } // namespace
 
 QByteArray toJson(const Profile &profile)
 {
+    // Written in this order, one value a line, so that a person reads it as the header shows.
     const ConfirmedSetup &setup = profile.setup;
-    QJsonObject root;
-    root.insert(QStringLiteral("format"), formatName);
-    root.insert(QStringLiteral("version"), formatVersion);
-    if (!profile.savedAt.isEmpty())
-        root.insert(QStringLiteral("savedAt"), profile.savedAt);
-    if (!profile.port.isEmpty())
-        root.insert(QStringLiteral("port"), profile.port);
-    if (setup.serialNumber)
-        root.insert(QStringLiteral("serialNumber"), *setup.serialNumber);
-    if (setup.version)
-        root.insert(QStringLiteral("softwareVersion"), *setup.version);
-    if (setup.baudRate)
-        root.insert(QStringLiteral("baudRate"), *setup.baudRate);
-    if (setup.divider)
-        root.insert(QStringLiteral("divider"), *setup.divider);
-    QJsonObject outputs;
+    Members root{{QStringLiteral("format"), valueText(formatName)},
+                 {QStringLiteral("version"), valueText(formatVersion)}};
+    const auto add = [&root](const char *key, const auto &value) {
+        if (value)
+            root << qMakePair(QLatin1String(key), valueText(*value));
+    };
+    const auto unlessEmpty = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    add("savedAt", unlessEmpty(profile.savedAt));
+    add("port", unlessEmpty(profile.port));
+    add("serialNumber", setup.serialNumber);
+    add("softwareVersion", setup.version);
+    add("baudRate", setup.baudRate);
+    add("divider", setup.divider);
+    Members outputs;
     for (int output = 0; output < ConfirmedSetup::outputCount; ++output) {
-        const QJsonObject object = outputObject(setup.outputs[output]);
-        if (!object.isEmpty())
-            outputs.insert(ConfirmedSetup::outputName(output), object);
+        const QByteArray text = outputText(setup.outputs[output]);
+        if (!text.isEmpty())
+            outputs << qMakePair(ConfirmedSetup::outputName(output), text);
     }
     if (!outputs.isEmpty())
-        root.insert(QStringLiteral("outputs"), outputs);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+        root << qMakePair(QStringLiteral("outputs"),
+                          "{\n" + membersText(outputs, "        ", ",\n") + "\n    }");
+    return "{\n" + membersText(root, "    ", ",\n") + "\n}\n";
 }
 
 Loaded fromJson(const QByteArray &json)
