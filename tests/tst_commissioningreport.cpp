@@ -331,8 +331,16 @@ void TestCommissioningReport::words()
         QVERIFY2(!lines.filter(rowLine).isEmpty(), qPrintable(rowLine.pattern()));
     }
 
-    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    QCOMPARE(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, images);
+    // Two heading lines, then one line an image: the chart about as wide as the page's text
+    // (A4 is 210 mm wide), from its resolution in the page.
+    const QStringList list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(list.size() - 2, images);
+    if (images == 1) {
+        const QStringList columns = list.last().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const double millimetres = columns.at(3).toDouble() / columns.at(12).toDouble() * 25.4;
+        QVERIFY2(millimetres > 150 && millimetres < 200, qPrintable(list.last()));
+    }
 }
 
 void TestCommissioningReport::pages_data()
@@ -437,7 +445,10 @@ void TestCommissioningReport::unwritable()
     }
     QVERIFY(!error.isEmpty());
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
-    QVERIFY2(error.contains(QLatin1Char(':')) || error.contains(QChar(0xff1a)), qPrintable(error));
+    // And why, as the system said it ("No such file or directory", "File too large").
+    const QString reason = error.mid(error.indexOf(QDir::toNativeSeparators(path)) + path.size());
+    QVERIFY2(reason.size() > 3 && !reason.contains(QStringLiteral("Unknown error")),
+             qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(QDir(dir.filePath(QStringLiteral("reports"))).isEmpty());
     QFile file(dir.filePath(QStringLiteral("earlier.pdf")));

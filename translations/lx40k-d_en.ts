@@ -394,8 +394,8 @@ Profile: %5</translation>
         <translation>Verdict</translation>
     </message>
     <message>
-        <source>无法读回：传感器不报告波特率、输出的开关和极性；这些项目只列出配置文件中的值，不算作通过。</source>
-        <translation>Not readable: the sensor does not report its baud rate nor its outputs&apos; on/off and polarity; these items show the profile&apos;s values and never count as passed.</translation>
+        <source>无法读回：传感器不报告波特率、输出的开关和极性。这些项目从不算作通过；读回一栏若有值，是本次连接中设置并得到确认的值。</source>
+        <translation>Not readable: the sensor does not report its baud rate nor its outputs&apos; on/off and polarity. These items never count as passed; a value under Read is one set and confirmed in this link.</translation>
     </message>
     <message>
         <source>统计快照</source>

@@ -382,8 +382,8 @@ void Sheet::checkTable()
           {Cell{tr("项目")}, Cell{tr("期望")}, Cell{tr("读回")}, Cell{tr("结论")}}, rows);
     if (anyNotReadable) {
         gap(1.5);
-        paragraph(tr("无法读回：传感器不报告波特率、输出的开关和极性；这些项目只列出配置文件中的"
-                     "值，不算作通过。"),
+        paragraph(tr("无法读回：传感器不报告波特率、输出的开关和极性。这些项目从不算作通过；"
+                     "读回一栏若有值，是本次连接中设置并得到确认的值。"),
                   quietColour);
     }
 }
@@ -555,9 +555,21 @@ QString write(const QString &path, const Content &content)
 
     QSaveFile file(path);
     const QString where = QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that fails (a full disk) says so, and why, at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Sheet::tr("无法写入报告 %1：%2").arg(where, file.errorString());
-    if (file.write(pdf.data()) != pdf.data().size() || !file.commit())
+    // A write cut short (a full disk) is tried on, so that the next one says why it failed.
+    const QByteArray &data = pdf.data();
+    for (qint64 done = 0; done < data.size();) {
+        const qint64 written = file.write(data.constData() + done, data.size() - done);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return Sheet::tr("无法写入报告 %1：%2").arg(where, reason);
+        }
+        done += written;
+    }
+    if (!file.commit())
         return Sheet::tr("无法写入报告 %1：%2").arg(where, file.errorString());
     return {};
 }
