@@ -5,11 +5,18 @@
 #   tools/screenshot.sh en         docs/screenshot-en.png (English)
 #   tools/screenshot.sh zh 1.5     docs/screenshot-scale-1.5.png: QT_SCALE_FACTOR=1.5 on a
 #                                  2560x1600 display (the whole window, as large as it is drawn)
+#   tools/screenshot.sh commissioning  docs/commissioning.png and docs/commissioning-check.png:
+#                                  the tab 输出设置 after 读取全部参数, and a check, clicked through
+#                                  by build/tests/lx40k-commissioningshots
 # Needs xvfb, xdotool and imagemagick (installed when missing); run from a build made by
 # tools/demo.sh or tools/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh xdotool imagemagick
+if [ "${1:-}" = commissioning ]; then
+  exec xvfb-run -a -s "-screen 0 1600x900x24" env QT_QPA_PLATFORM=xcb LX40K_SHOTS=docs \
+    build/tests/lx40k-commissioningshots
+fi
 language=${1:-zh}
 scale=${2:-}
 case "$language" in

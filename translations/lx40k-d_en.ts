@@ -2,6 +2,230 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CheckDialog</name>
+    <message>
+        <source>检查配置</source>
+        <translation>Check profile</translation>
+    </message>
+    <message>
+        <source>检查通过</source>
+        <translation>Check passed</translation>
+    </message>
+    <message>
+        <source>检查未通过</source>
+        <translation>Check failed</translation>
+    </message>
+    <message>
+        <source>时间：%1
+端口：%2
+序列号：%3    软件版本号：%4
+配置文件：%5</source>
+        <translation>Time: %1
+Port: %2
+Serial number: %3    Software version: %4
+Profile: %5</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>读取值</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>保存报告…</source>
+        <translation>Save report…</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>报告未保存：%1</source>
+        <translation>The report was not saved: %1</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>报告已保存到 %1</source>
+        <translation>Report saved to %1</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CommissioningPanel</name>
+    <message>
+        <source>依次读取分频因子、序列号、软件版本号和三个输出的距离区间，每条命令等待自己的应答</source>
+        <translation>Reads the divider, serial number, software version and the three outputs&apos; windows one after another, each command waiting for its own answer</translation>
+    </message>
+    <message>
+        <source>读取全部参数</source>
+        <translation>Read all</translation>
+    </message>
+    <message>
+        <source>把本次连接中传感器确认过的参数保存为配置文件</source>
+        <translation>Saves what the sensor confirmed in this link as a profile</translation>
+    </message>
+    <message>
+        <source>保存配置…</source>
+        <translation>Save profile…</translation>
+    </message>
+    <message>
+        <source>把配置文件中的参数依次设置到传感器，遇到拒绝或无应答即停止</source>
+        <translation>Sets the profile&apos;s values on the sensor one after another, stopping at the first refusal or missing answer</translation>
+    </message>
+    <message>
+        <source>应用配置…</source>
+        <translation>Apply profile…</translation>
+    </message>
+    <message>
+        <source>读回传感器的参数并与配置文件逐项比较</source>
+        <translation>Reads the sensor back and compares it with the profile item by item</translation>
+    </message>
+    <message>
+        <source>检查配置…</source>
+        <translation>Check profile…</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>本次连接中传感器尚未确认任何参数：请先读取全部参数或设置参数。</source>
+        <translation>The sensor has confirmed nothing in this link yet: read all or set values first.</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json)</source>
+        <translation>Profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>配置未保存：%1</source>
+        <translation>The profile was not saved: %1</translation>
+    </message>
+    <message>
+        <source>配置已保存到 %1</source>
+        <translation>Profile saved to %1</translation>
+    </message>
+    <message>
+        <source>以下参数本次连接中未经传感器确认，未写入配置文件：</source>
+        <translation>Left out, as the sensor did not confirm them in this link:</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json);;所有文件 (*)</source>
+        <translation>Profiles (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>配置文件被拒绝，未向传感器发送任何命令。
+%1
+%2</source>
+        <translation>Profile refused; nothing was sent to the sensor.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>应用配置</source>
+        <translation>Apply profile</translation>
+    </message>
+    <message>
+        <source>配置文件中没有可设置的参数。</source>
+        <translation>The profile holds nothing to set.</translation>
+    </message>
+    <message>
+        <source>将依次向传感器发送以下设置，每项等待传感器确认，遇到拒绝或无应答即停止：</source>
+        <translation>These settings go to the sensor one after another, each waiting for its confirmation; the first refusal or missing answer stops them:</translation>
+    </message>
+    <message>
+        <source>波特率最后设置：此后传感器以 %1 通信，须以该波特率重新连接。</source>
+        <translation>The baud rate is set last: from then on the sensor talks at %1, and the link must be opened again at that rate.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>设备未连接</source>
+        <translation>The device is not connected</translation>
+    </message>
+    <message>
+        <source>检查配置</source>
+        <translation>Check profile</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>已读取：</source>
+        <translation>Read:</translation>
+    </message>
+    <message>
+        <source>未读到：</source>
+        <translation>Not read:</translation>
+    </message>
+    <message>
+        <source>连接已断开，未读取：</source>
+        <translation>The link ended; not read:</translation>
+    </message>
+    <message>
+        <source>配置已全部应用（%1 项）：</source>
+        <translation>Profile applied in full (%1 items):</translation>
+    </message>
+    <message>
+        <source>已应用：</source>
+        <translation>Applied:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>nothing</translation>
+    </message>
+    <message>
+        <source>在此停止：</source>
+        <translation>Stopped at:</translation>
+    </message>
+    <message>
+        <source>连接已断开。</source>
+        <translation>The link ended.</translation>
+    </message>
+    <message>
+        <source>未发送：</source>
+        <translation>Not sent:</translation>
+    </message>
+    <message>
+        <source>波特率已改变：请断开，选择新的波特率后重新连接。</source>
+        <translation>The baud rate has changed: disconnect, choose the new rate and connect again.</translation>
+    </message>
+    <message>
+        <source>%1 %2/%3</source>
+        <translation>%1 %2/%3</translation>
+    </message>
+</context>
+<context>
     <name>CommissioningReport</name>
     <message>
         <source>通过</source>
@@ -232,6 +456,117 @@
     <message>
         <source>%1（续）</source>
         <translation>%1 (continued)</translation>
+    </message>
+</context>
+<context>
+    <name>CommissioningTexts</name>
+    <message>
+        <source>分频因子</source>
+        <translation>Divider</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>软件版本号</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <source>%1距离区间</source>
+        <translation>%1 window</translation>
+    </message>
+    <message>
+        <source>波特率 %1</source>
+        <translation>Baud rate %1</translation>
+    </message>
+    <message>
+        <source>分频因子 %1</source>
+        <translation>Divider %1</translation>
+    </message>
+    <message>
+        <source>%1输出打开</source>
+        <translation>%1 on</translation>
+    </message>
+    <message>
+        <source>%1输出关闭</source>
+        <translation>%1 off</translation>
+    </message>
+    <message>
+        <source>%1距离区间同向</source>
+        <translation>%1 normal</translation>
+    </message>
+    <message>
+        <source>%1距离区间反向</source>
+        <translation>%1 inverted</translation>
+    </message>
+    <message>
+        <source>%1距离区间 [ %2 ] - [ %3 ]CM</source>
+        <translation>%1 window [ %2 ] - [ %3 ] cm</translation>
+    </message>
+    <message>
+        <source>传感器拒绝（应答 %1）</source>
+        <translation>refused by the sensor (answer %1)</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>输入被拒绝：%1</source>
+        <translation>input refused: %1</translation>
+    </message>
+    <message>
+        <source>未执行</source>
+        <translation>not run</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>无法读回</source>
+        <translation>not readable</translation>
+    </message>
+    <message>
+        <source>仅显示</source>
+        <translation>shown only</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>%1 开关</source>
+        <translation>%1 on/off</translation>
+    </message>
+    <message>
+        <source>%1 极性</source>
+        <translation>%1 polarity</translation>
+    </message>
+    <message>
+        <source>%1 距离区间</source>
+        <translation>%1 window</translation>
+    </message>
+    <message>
+        <source>不符</source>
+        <translation>does not match</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>同向</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>inverted</translation>
     </message>
 </context>
 <context>
@@ -1119,6 +1454,13 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     <message>
         <source>分频因子超过阈值,可设置范围:[ 199 - 49999 ]</source>
         <translation>Divider out of range, allowed: [ 199 - 49999 ]</translation>
+    </message>
+</context>
+<context>
+    <name>reportsources</name>
+    <message>
+        <source>最近 %1 个读数</source>
+        <translation>Last %1 readings</translation>
     </message>
 </context>
 </TS>

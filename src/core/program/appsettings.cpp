@@ -189,6 +189,16 @@ void AppSettings::setPlotYMax(int cm)
     store(plotYMaxKey, QString::number(cm));
 }
 
+QString AppSettings::profileDir()
+{
+    return readText(profileDirKey, QString());
+}
+
+void AppSettings::setProfileDir(const QString &folder)
+{
+    store(profileDirKey, folder);
+}
+
 QString AppSettings::readText(const char *key, const QString &fallback)
 {
     return storedValue(key, fallback).toString();

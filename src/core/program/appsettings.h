@@ -35,6 +35,7 @@ public:
     static constexpr char plotYAutoKey[] = "globalSetting/plotYAuto";
     static constexpr char plotYMinKey[] = "globalSetting/plotYMin";
     static constexpr char plotYMaxKey[] = "globalSetting/plotYMax";
+    static constexpr char profileDirKey[] = "globalSetting/profileDir";
 
     // The index of the connection panel's baud rate, as stored; the panel judges the text.
     // Default "0".
@@ -85,6 +86,10 @@ public:
     static void setPlotYMin(int cm);
     static int plotYMax();
     static void setPlotYMax(int cm);
+    // The folder the profile and report dialogs open in: where the last profile was saved or
+    // chosen; default none.
+    static QString profileDir();
+    static void setProfileDir(const QString &folder);
 
 private:
     static QString readText(const char *key, const QString &fallback);

@@ -374,6 +374,11 @@ void EvaluationWindow::hideEvent(QHideEvent *event)
     announceSettings();
 }
 
+QString EvaluationWindow::spanName() const
+{
+    return spanBox->currentText();
+}
+
 void EvaluationWindow::showResult(const EvaluationResult &newResult)
 {
     result = newResult;

@@ -37,6 +37,9 @@ public:
     EvaluationSettings settings() const;
     // The figures as lines of "label: value unit", for a report.
     QString reportText() const;
+    // The figures shown now, over the span named as the operator chose it; none before the first.
+    const std::optional<EvaluationResult> &shownResult() const { return result; }
+    QString spanName() const;
 
 signals:
     // At every change of the span or the band, and when the window is shown or hidden.

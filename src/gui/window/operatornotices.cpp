@@ -1,10 +1,30 @@
 #include "window/operatornotices.h"
 
+#include <QDialog>
+
 bool OperatorNotices::tell(const Box &box)
 {
     if (shuttingDown)
         return false;
     show(box);
+    return true;
+}
+
+bool OperatorNotices::confirm(const Box &box)
+{
+    if (shuttingDown)
+        return false;
+    QMessageBox question(box.icon, box.title, box.text, QMessageBox::Ok | QMessageBox::Cancel,
+                         box.over);
+    question.setDefaultButton(QMessageBox::Cancel);
+    return question.exec() == QMessageBox::Ok;
+}
+
+bool OperatorNotices::open(QDialog &dialog)
+{
+    if (shuttingDown)
+        return false;
+    dialog.open();
     return true;
 }
 

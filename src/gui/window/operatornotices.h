@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QDialog;
 class QWidget;
 
 // Every message box of the program opens here. The parts ask for theirs with their …Due signals
@@ -30,6 +31,12 @@ public:
 
     // Shows box; false, nothing shown, once the window shuts down.
     bool tell(const Box &box);
+    // Asks box as a question with OK and Cancel; true when the operator clicked OK. False, nothing
+    // shown, once the window shuts down.
+    bool confirm(const Box &box);
+    // Opens a dialog of a part without waiting for it (QDialog::open); false, not opened, once the
+    // window shuts down.
+    bool open(QDialog &dialog);
 
     // The question at exit and the boxes on its way, asked after the shutdown: they open all the
     // same. askAtExit returns the button the operator clicked (null when the box was closed).

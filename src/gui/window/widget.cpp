@@ -2,6 +2,9 @@
 #include "ui_widget.h"
 
 #include "analysis/evaluationworker.h"
+#include "commissioning/commissioningpanel.h"
+#include "commissioning/reportsources.h"
+#include "commissioning/setuptracker.h"
 #include "device/devicepanel.h"
 #include "evaluation/evaluationwindow.h"
 #include "program/commandline.h"
@@ -74,9 +77,24 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
                          ui->DPS, ui->resultHistory, ui->droppedReadings},
                         this);
     timedSave = new TimedSaveSession(this);
+    setupTracker = new SetupTracker(this);
     // The result labels change their texts at every tick.
     new SteadyTabs(ui->tabWidget);
     createWorkers();
+    CommissioningPanel::Sources sources;
+    sources.tracker = setupTracker;
+    sources.port = [this] {
+        return ui->serialPortInfoListBox->currentText();
+    };
+    sources.statistics = [this] {
+        return reportsources::statistics(evaluationWindow.get(), resultPanel->history(),
+                                         ui->DPS->text().toDouble());
+    };
+    sources.chart = [this] {
+        return reportsources::chart(*plotWidget);
+    };
+    commissioningPanel = new CommissioningPanel(notices, sources);
+    ui->commissioningPlace->addWidget(commissioningPanel);
     connectObjects();
 
     linkPanel->applySettings();
@@ -219,11 +237,26 @@ void Widget::connectObjects()
     connect(linkPanel, &LinkPanel::lost, this, linkEnded);
     connect(linkPanel, &LinkPanel::openChanged, devicePanel, &DevicePanel::setLinkOpen);
 
-    connect(devicePanel, &DevicePanel::commandReady, this, [this](const QString &text) {
+    const auto sendCommand = [this](const QString &text) {
         // The serial worker's wait for an answer starts before the command is written.
         emit setDataMode_signal(false);
         emit sendSerial_signal(text);
-    });
+        setupTracker->commandSent(text);
+    };
+    connect(devicePanel, &DevicePanel::commandReady, this, sendCommand);
+    connect(commissioningPanel, &CommissioningPanel::commandReady, this, sendCommand);
+    // After the window's own connection: the device panel fills its labels from an answer before
+    // the sequence that asked for it may end with its box.
+    connect(serialMsg, &SerialMsg::ackMainMsg_signal, setupTracker, &SetupTracker::answerArrived);
+    connect(serialMsg, &SerialMsg::ackMainMsg_signal, commissioningPanel,
+            &CommissioningPanel::answerArrived);
+    connect(serialMsg, &SerialMsg::answerMissing_signal, commissioningPanel,
+            &CommissioningPanel::answerMissing);
+    connect(linkPanel, &LinkPanel::opened, setupTracker, &SetupTracker::linkOpened);
+    connect(linkPanel, &LinkPanel::openChanged, commissioningPanel,
+            &CommissioningPanel::setLinkOpen);
+    connect(linkPanel, &LinkPanel::closed, commissioningPanel, &CommissioningPanel::linkEnded);
+    connect(linkPanel, &LinkPanel::lost, commissioningPanel, &CommissioningPanel::linkEnded);
 
     // The boxes the parts ask for: over the window, over the chart, or on their own.
     const auto boxOver = [this](QMessageBox::Icon icon, QWidget *over) {
@@ -235,6 +268,9 @@ void Widget::connectObjects()
     connect(linkPanel, &LinkPanel::warningDue, this, &Widget::tellLinkLost);
     connect(devicePanel, &DevicePanel::warningDue, this, boxOver(QMessageBox::Warning, nullptr));
     connect(devicePanel, &DevicePanel::noticeDue, this, [this](const QString &text) {
+        // A sequence ends with one box of its own in place of one per answer.
+        if (commissioningPanel->isRunning())
+            return;
         notices.tell({QMessageBox::Information, nullptr, tr("提示"), text});
     });
     connect(plotWidget, &PlotWidget::warningDue, this, boxOver(QMessageBox::Warning, plotWidget));

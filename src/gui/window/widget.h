@@ -12,6 +12,7 @@
 #include <memory>
 
 class AutoSaveFile;
+class CommissioningPanel;
 class ComputerData;
 class DevicePanel;
 class EvaluationWindow;
@@ -21,6 +22,7 @@ class PlotWidget;
 class QThread;
 class ResultPanel;
 class SerialMsg;
+class SetupTracker;
 class TimedSaveSession;
 struct StartOptions;
 
@@ -33,6 +35,7 @@ class Widget;
 // OperatorNotices, as its own) and ends the program in order. Each concern lives in its part:
 //   LinkPanel         the connection panel and its settings
 //   DevicePanel       the sensor's commands and the effects of their answers
+//   CommissioningPanel  读取全部参数 and the profile: command sequences, their boxes, the check
 //   ResultPanel       the labels, the history and the 70 ms display ticks
 //   TimedSaveSession  the timed save's series; the window runs its clock and shows its warning
 //   EvaluationWindow  评估, a window of its own, made at the first click; its worker is fed the
@@ -166,6 +169,9 @@ private:
     ResultPanel *resultPanel = nullptr;
     TimedSaveSession *timedSave = nullptr;
     PlotWidget *plotWidget = nullptr;
+    CommissioningPanel *commissioningPanel = nullptr;
+    // What the sensor confirmed in this link, from every command sent and every answer.
+    SetupTracker *setupTracker = nullptr;
     // The workers, each on its own thread; null once ended.
     SerialMsg *serialMsg = nullptr;
     QThread *serialThread = nullptr;
