@@ -21,7 +21,9 @@ class PlotWidget;
 class QThread;
 class ResultPanel;
 class SerialMsg;
+class SetupTracker;
 class TimedSaveSession;
+class WindowTeach;
 struct StartOptions;
 
 namespace Ui {
@@ -166,6 +168,9 @@ private:
     ResultPanel *resultPanel = nullptr;
     TimedSaveSession *timedSave = nullptr;
     PlotWidget *plotWidget = nullptr;
+    // What the sensor confirmed in this link, from every command sent and every answer.
+    SetupTracker *setupTracker = nullptr;
+    WindowTeach *windowTeach = nullptr;
     // The workers, each on its own thread; null once ended.
     SerialMsg *serialMsg = nullptr;
     QThread *serialThread = nullptr;
