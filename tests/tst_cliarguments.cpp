@@ -18,6 +18,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void profile_data();
+    void profile();
     void items_data();
     void items();
     void itemsRefused_data();
@@ -126,6 +128,19 @@ void TestCliArguments::refused_data()
         "--count takes a whole number of readings from 1, not '0'.");
     row("lx40k record --port p --out d --count 5 --duration 5",
         "Give --duration or --count, not both.");
+    const char profileUsage[] = "Usage: lx40k profile save|apply|check FILE --port P. See lx40k "
+                                "--help.";
+    row("lx40k profile --port p", profileUsage);
+    row("lx40k profile load f --port p", profileUsage);
+    row("lx40k profile save --port p", profileUsage);
+    row("lx40k profile check f g --port p", profileUsage);
+    row("lx40k profile check f", "'profile' needs --port: the serial port of the sensor.");
+    row("lx40k profile apply f --port p --json",
+        "'profile apply' takes no --json; 'profile check' does.");
+    row("lx40k profile save f --port p --report r.pdf",
+        "'profile save' takes no --report; 'profile check' does.");
+    row("lx40k profile check f --port p --report=", "--report needs the file of the PDF.");
+    row("lx40k get divider --port p --report r.pdf", "'get' takes no --report.");
 }
 
 void TestCliArguments::refused()
@@ -136,6 +151,36 @@ void TestCliArguments::refused()
         arguments::parse(arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     QVERIFY(!parsed.arguments);
     QCOMPARE(parsed.error, error);
+}
+
+void TestCliArguments::profile_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("save") << "lx40k profile save line4.json --port p"
+                          << "save line4.json report= json=0 port=p baud=921600";
+    QTest::newRow("apply") << "lx40k profile --baud 9600 apply line4.json --port p"
+                           << "apply line4.json report= json=0 port=p baud=9600";
+    QTest::newRow("check, everything")
+        << "lx40k profile check line4.json --port p --json --report=r.pdf"
+        << "check line4.json report=r.pdf json=1 port=p baud=921600";
+}
+
+void TestCliArguments::profile()
+{
+    QFETCH(QString, arguments);
+    const arguments::Parsed parsed =
+        arguments::parse(arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    QVERIFY2(parsed.arguments, qPrintable(parsed.error));
+    const arguments::Arguments &a = *parsed.arguments;
+    QCOMPARE(a.action, Action::Profile);
+    static const char *const verbs[] = {"save", "apply", "check"};
+    QTEST(QStringLiteral("%1 %2 report=%3 json=%4 port=%5 baud=%6")
+              .arg(QLatin1String(verbs[int(a.profileVerb)]), a.profileFile, a.reportFile)
+              .arg(a.json)
+              .arg(a.port)
+              .arg(a.baud),
+          "expected");
 }
 
 // Every item names the window's button whose command it sends: the bytes are the catalogue's,

@@ -57,6 +57,7 @@ private slots:
     void commands();
     void literalFrames();
     void refusingSets();
+    void chosenCommandsRefusedOrUnanswered();
     void framesCutFromNoisyInput();
     void unansweredFrames_data();
     void unansweredFrames();
@@ -168,6 +169,31 @@ void TestSensorModel::refusingSets()
                  exchange.sends == protocol::Sends::Value);
     }
     QCOMPARE(stateText(model), defaultState);
+}
+
+// --refuse and --silent-to: only the commands named are refused or left unanswered; a set left
+// unanswered still takes effect, a refused one does not.
+void TestSensorModel::chosenCommandsRefusedOrUnanswered()
+{
+    SensorModel model;
+    model.setRefusedCommands({0x42, 0x1B});
+    model.setSilentTo({0x16, 0x52});
+    for (const protocol::Exchange &exchange : protocol::exchanges) {
+        const QByteArray frame = framecodec::commandFrame(
+            exchange.command, QByteArray(exchange.commandBytes, char(exchange.command)));
+        const QByteArray answer = model.receive(frame);
+        if (exchange.command == 0x16 || exchange.command == 0x52) {
+            QCOMPARE(answer, QByteArray());
+            continue;
+        }
+        QCOMPARE(answer.at(1), char(exchange.answer));
+        const QByteArray payload = answer.mid(3, quint8(answer.at(2)));
+        QCOMPARE(payload == QByteArray(exchange.answerMinBytes, '\xFF'), exchange.command == 0x42);
+    }
+    // Each set sent its command byte as every payload byte (a window of 0x5252 to 0x5252).
+    QCOMPARE(stateText(model), QStringLiteral("stream=1 div=2827 baud=154200 laser=3084 | 1 1 "
+                                              "12850-12850 | 1 1 0-20500 | 1 1 21074-21074"));
+    QCOMPARE(model.commandsAnswered(), int(std::size(protocol::exchanges)) - 2);
 }
 
 void TestSensorModel::framesCutFromNoisyInput()

@@ -147,6 +147,9 @@ private slots:
     void program();
     void programMarksLateReader();
     void programVanishesOnInput();
+    void programChosenFaults();
+    void programRefusesBadFaultCodes_data();
+    void programRefusesBadFaultCodes();
 };
 
 void TestSimServer::streamArrivesAndIsCounted()
@@ -508,6 +511,54 @@ void TestSimServer::programVanishesOnInput()
     QVERIFY(process.waitForFinished(5000));
     const QByteArray errors = process.readAllStandardError();
     QVERIFY2(errors.count("lx40k-sim: line closed") == 1, errors.constData());
+}
+
+// --silent-to and --refuse: a version read goes unanswered, a divider set is refused, the rest
+// are answered as ever.
+void TestSimServer::programChosenFaults()
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("LX40K_SIM"),
+                  {"--rate", "0", "--silent-to", "0x16", "--refuse", "0x0B,0x42"});
+    QVERIFY(process.waitForReadyRead(5000));
+    SlaveReader reader;
+    QVERIFY(reader.open(QString::fromLocal8Bit(process.readLine()).trimmed()));
+    reader.write(command(0x16, "1616"));
+    reader.write(command(0x0B, "f401"));
+    reader.write(command(0x1B, "1b1b"));
+    reader.write(command(0x0D, "0d0d"));
+    // The serial number read is the last command: once its answer is in, every answer is.
+    QTRY_COMPARE(parse(reader.bytes).answers.size(), 3);
+    QCOMPARE(
+        parse(reader.bytes).answers,
+        (QList<QByteArray>{command(0x8B, "ffff"), command(0x9B, "e703"), command(0x8D, "2a00")}));
+    process.terminate();
+    QVERIFY(process.waitForFinished(5000));
+}
+
+void TestSimServer::programRefusesBadFaultCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown byte") << QStringList{"--silent-to", "0x16,0x99"}
+                                  << "--silent-to: \"0x99\" is not a command byte of the sensor";
+    QTest::newRow("not a number") << QStringList{"--refuse", "divider"}
+                                  << "--refuse: \"divider\" is not a command byte of the sensor";
+    QTest::newRow("a read refused")
+        << QStringList{"--refuse", "0x1B"} << "--refuse: 0x1B reads; only sets are refused";
+}
+
+void TestSimServer::programRefusesBadFaultCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QProcess process;
+    process.start(qEnvironmentVariable("LX40K_SIM"), arguments);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 2);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("lx40k-sim: ") + error), qPrintable(errors));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSimServer)

@@ -10,6 +10,7 @@ packages=(
   libqt5svg5 xvfb xauth fonts-noto-cjk dpkg-dev clang-format
   qttools5-dev qttools5-dev-tools qttranslations5-l10n
   python3 # tst_recordformat reads the CSV records with Python's csv module
+  poppler-utils # tst_commissioningreport reads the PDF reports back (pdftotext, pdftoppm)
   "$@"
 )
 

@@ -2,6 +2,239 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CommissioningReport</name>
+    <message>
+        <source>通过</source>
+        <comment>verdict of a row</comment>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>不符</source>
+        <translation>does not match</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>无法读回</source>
+        <translation>not readable</translation>
+    </message>
+    <message>
+        <source>仅显示</source>
+        <translation>shown only</translation>
+    </message>
+    <message>
+        <source>序列号未读到</source>
+        <translation>serial number not read</translation>
+    </message>
+    <message>
+        <source>LX40K 调试检查报告 %1 %2</source>
+        <translation>LX40K commissioning report %1 %2</translation>
+    </message>
+    <message>
+        <source>第 %1 页，共 %2 页</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <comment>the whole check</comment>
+        <translation>PASSED</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>FAILED</translation>
+    </message>
+    <message>
+        <source>读回的各项均与配置文件相符</source>
+        <translation>Everything read back matches the profile</translation>
+    </message>
+    <message>
+        <source>%1 项不符，%2 项无应答</source>
+        <translation>%1 not matching, %2 not answered</translation>
+    </message>
+    <message>
+        <source>LX40K 调试检查报告</source>
+        <translation>LX40K commissioning report</translation>
+    </message>
+    <message>
+        <source>检查时间 %1</source>
+        <translation>Checked %1</translation>
+    </message>
+    <message>
+        <source>未读到</source>
+        <translation>not read</translation>
+    </message>
+    <message>
+        <source>传感器</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>检查时间</source>
+        <translation>Checked</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>软件版本号</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>配置文件保存于</source>
+        <translation>Profile saved</translation>
+    </message>
+    <message>
+        <source>%1，端口 %2</source>
+        <translation>%1, port %2</translation>
+    </message>
+    <message>
+        <source>不在配置文件中</source>
+        <translation>not in the profile</translation>
+    </message>
+    <message>
+        <source>配置文件中的设定</source>
+        <translation>The profile&apos;s setup</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>分频因子</source>
+        <translation>Divider</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>inverse</translation>
+    </message>
+    <message>
+        <source>同向</source>
+        <translation>same</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>On/off</translation>
+    </message>
+    <message>
+        <source>极性</source>
+        <translation>Polarity</translation>
+    </message>
+    <message>
+        <source>窗口 (cm)</source>
+        <translation>Window (cm)</translation>
+    </message>
+    <message>
+        <source>检查结果</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>没有检查的项目。</source>
+        <translation>Nothing was checked.</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>期望</source>
+        <translation>Expected</translation>
+    </message>
+    <message>
+        <source>读回</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>无法读回：传感器不报告波特率、输出的开关和极性；这些项目只列出配置文件中的值，不算作通过。</source>
+        <translation>Not readable: the sensor does not report its baud rate nor its outputs&apos; on/off and polarity; these items show the profile&apos;s values and never count as passed.</translation>
+    </message>
+    <message>
+        <source>统计快照</source>
+        <translation>Statistics snapshot</translation>
+    </message>
+    <message>
+        <source>无统计数据：检查时没有读数。</source>
+        <translation>No statistics: no readings were taken during the check.</translation>
+    </message>
+    <message>
+        <source>范围</source>
+        <translation>Span</translation>
+    </message>
+    <message>
+        <source>读数个数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差（样本）</source>
+        <translation>Standard deviation (sample)</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>读数速率</source>
+        <translation>Reading rate</translation>
+    </message>
+    <message>
+        <source>%1 读数/秒</source>
+        <translation>%1 readings/s</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>无图表。</source>
+        <translation>No chart.</translation>
+    </message>
+    <message>
+        <source>无法生成 PDF</source>
+        <translation>Cannot make the PDF</translation>
+    </message>
+    <message>
+        <source>无法写入报告 %1：%2</source>
+        <translation>Cannot write the report %1: %2</translation>
+    </message>
+    <message>
+        <source>%1（续）</source>
+        <translation>%1 (continued)</translation>
+    </message>
+</context>
+<context>
     <name>DevicePanel</name>
     <message>
         <source>警告</source>

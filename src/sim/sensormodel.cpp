@@ -201,7 +201,10 @@ QByteArray SensorModel::answer(const QByteArray &frame)
         (exchange->sends == protocol::Sends::Value && payload.size() < exchange->commandBytes))
         return {};
 
-    if (refusingSets && exchange->sends == protocol::Sends::Value) {
+    if ((refusingSets || refusedCommands.contains(exchange->command)) &&
+        exchange->sends == protocol::Sends::Value) {
+        if (silentCommands.contains(exchange->command))
+            return {};
         ++answered;
         return framecodec::commandFrame(exchange->answer,
                                         QByteArray(exchange->answerMinBytes, '\xFF'));
@@ -254,6 +257,8 @@ QByteArray SensorModel::answer(const QByteArray &frame)
             break;
         }
     }
+    if (silentCommands.contains(exchange->command))
+        return {};
     // A state or a value set goes back as it came; a read the model does not keep reads zeros.
     const int answerBytes = exchange->answerMinBytes;
     if (exchange->carries == protocol::Carries::State ||

@@ -72,6 +72,10 @@ public:
     // Every command that sets something is refused: nothing changes, and the answer carries
     // 0xFF bytes instead of the value or state asked for.
     void setRefusingSets(bool on) { refusingSets = on; }
+    // Sets with these command bytes are refused as setRefusingSets() refuses every set.
+    void setRefusedCommands(const QVector<quint8> &commands) { refusedCommands = commands; }
+    // Commands with these bytes are taken (a set still changes the state) but never answered.
+    void setSilentTo(const QVector<quint8> &commands) { silentCommands = commands; }
 
     // Device state.
     bool isStreaming() const { return streaming; }
@@ -100,6 +104,8 @@ private:
     qint64 built = 0;
     int badChecksumEvery = 0;
     bool refusingSets = false;
+    QVector<quint8> refusedCommands;
+    QVector<quint8> silentCommands;
 
     bool streaming = true;
     quint16 dividerValue = 999;

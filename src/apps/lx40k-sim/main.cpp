@@ -2,6 +2,7 @@
 // (its path is the first line on stdout) or on an existing serial port.
 
 #include "program/quitonsignal.h"
+#include "protocol/protocol.h"
 #include "sim/simserver.h"
 
 #include <QCommandLineParser>
@@ -42,6 +43,25 @@ qint64 intValue(const QCommandLineParser &parser, const QString &name, qint64 mi
                  .arg(min)
                  .arg(parser.value(name)));
     return value;
+}
+
+// A list of command bytes ("0x16,0x43"): each one the protocol table knows, and, with onlySets,
+// one that sets something. A bad list ends the program with a message.
+QVector<quint8> commandBytes(const QCommandLineParser &parser, const QString &name, bool onlySets)
+{
+    QVector<quint8> bytes;
+    for (const QString &word : parser.value(name).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int code = word.trimmed().toInt(&ok, 0);
+        const protocol::Exchange *exchange = ok ? protocol::byCommand(code) : nullptr;
+        if (!exchange)
+            fail(QStringLiteral("--%1: \"%2\" is not a command byte of the sensor (e.g. 0x1B)")
+                     .arg(name, word));
+        if (onlySets && exchange->sends != protocol::Sends::Value)
+            fail(QStringLiteral("--%1: %2 reads; only sets are refused").arg(name, word));
+        bytes << quint8(code);
+    }
+    return bytes;
 }
 
 double doubleValue(const QCommandLineParser &parser, const QString &name, double min)
@@ -130,6 +150,14 @@ int main(int argc, char *argv[])
            QString::number(defaults.gapMs));
     option("answer-delay", "Fault: answer commands this many ms late.", "ms", "0");
     option("drop-answers-every", "Fault: leave every nth command unanswered (1: all).", "n", "0");
+    option("silent-to",
+           "Fault: never answer the commands with these bytes (a set still takes effect), e.g. "
+           "0x16,0x43.",
+           "codes");
+    option("refuse",
+           "Fault: refuse the sets with these command bytes as --refuse-sets refuses every set, "
+           "e.g. 0x42.",
+           "codes");
     option("vanish-after", "Fault: close the line (and remove --link) after this many ms.", "ms");
     option("return-after",
            "With --vanish-after or --vanish-on-input: serve again on a new pseudo-terminal this "
@@ -205,6 +233,8 @@ int main(int argc, char *argv[])
         options.returnAfterMs = int(intValue(parser, "return-after", 0));
 
     SimServer server(options);
+    server.model().setSilentTo(commandBytes(parser, "silent-to", false));
+    server.model().setRefusedCommands(commandBytes(parser, "refuse", true));
     if (!server.start())
         fail(QStringLiteral("cannot start: %1").arg(server.errorString()));
     printLine(stdout, server.portName());

@@ -4,6 +4,7 @@
 #include "cli/arguments.h"
 #include "cli/deviceexchange.h"
 #include "cli/exitcodes.h"
+#include "cli/profilecommands.h"
 #include "cli/recorder.h"
 #include "device/deviceitems.h"
 #include "program/englishcatalogue.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -20,6 +22,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -36,9 +39,16 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// Each line of the text as a message of its own.
+void printError(const QString &text)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        print(stderr, QStringLiteral("lx40k: %1").arg(line));
+}
+
 int refuse(const QString &text)
 {
-    print(stderr, QStringLiteral("lx40k: %1").arg(text));
+    printError(text);
     return exitcodes::badCommandLine;
 }
 
@@ -157,11 +167,52 @@ int exchange(QCoreApplication &app, const arguments::Arguments &args)
     return result.exitCode;
 }
 
+int profileCommand(QCoreApplication &app, const arguments::Arguments &args)
+{
+    quitOnTerminationSignals(app);
+    const QString &file = args.profileFile;
+    profilecommands::Result result;
+    switch (args.profileVerb) {
+    case arguments::ProfileVerb::Save:
+        result = profilecommands::save(lineOf(args), file);
+        break;
+    case arguments::ProfileVerb::Apply:
+        result = profilecommands::apply(lineOf(args), file);
+        break;
+    case arguments::ProfileVerb::Check:
+        result = profilecommands::check(lineOf(args), file, args.json, args.reportFile);
+        break;
+    }
+    if (!result.output.isEmpty())
+        print(stdout, result.output);
+    printError(result.error);
+    return result.exitCode;
+}
+
+// The arguments before there is an application object, to choose its kind: the report's PDF
+// needs a QGuiApplication, the rest of the program none. (Read again from the object after.)
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const arguments::Parsed early = arguments::parse(argumentsOf(argc, argv));
+    const bool drawsReport = early.arguments &&
+                             early.arguments->action == arguments::Action::Profile &&
+                             !early.arguments->reportFile.isEmpty();
+    // The report is drawn without a display, unless one is asked for.
+    if (drawsReport && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application(
+        drawsReport ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("lx40k"));
     // The debug log is for asking (QT_LOGGING_RULES, which overrides this): off a terminal
     // nothing but errors.
@@ -187,6 +238,8 @@ int main(int argc, char *argv[])
     case arguments::Action::Get:
     case arguments::Action::Set:
         return exchange(app, args);
+    case arguments::Action::Profile:
+        return profileCommand(app, args);
     }
     return exitcodes::badCommandLine;
 }

@@ -22,9 +22,10 @@ struct OptionRule
 const QList<OptionRule> &optionRules()
 {
     static const QList<OptionRule> rules = {
-        {"port", true, {Action::Record, Action::Get, Action::Set}},
-        {"baud", true, {Action::Record, Action::Get, Action::Set}},
-        {"json", false, {Action::Get, Action::Set}},
+        {"port", true, {Action::Record, Action::Get, Action::Set, Action::Profile}},
+        {"baud", true, {Action::Record, Action::Get, Action::Set, Action::Profile}},
+        {"json", false, {Action::Get, Action::Set, Action::Profile}},
+        {"report", true, {Action::Profile}},
         {"out", true, {Action::Record}},
         {"format", true, {Action::Record}},
         {"seconds-per-file", true, {Action::Record}},
@@ -48,7 +49,7 @@ const QHash<QString, Action> &subcommands()
     static const QHash<QString, Action> actions = {
         {QStringLiteral("ports"), Action::Ports}, {QStringLiteral("record"), Action::Record},
         {QStringLiteral("get"), Action::Get},     {QStringLiteral("set"), Action::Set},
-        {QStringLiteral("help"), Action::Help},
+        {QStringLiteral("help"), Action::Help},   {QStringLiteral("profile"), Action::Profile},
     };
     return actions;
 }
@@ -74,6 +75,32 @@ std::optional<qint64> wholeNumber(const QString &text, qint64 min, qint64 max)
     if (!ok || value < min || value > max)
         return std::nullopt;
     return value;
+}
+
+// profile save|apply|check FILE, and the options only check takes.
+Parsed profileArguments(Arguments result, const QHash<QString, QString> &values)
+{
+    static const QHash<QString, ProfileVerb> verbs = {
+        {QStringLiteral("save"), ProfileVerb::Save},
+        {QStringLiteral("apply"), ProfileVerb::Apply},
+        {QStringLiteral("check"), ProfileVerb::Check}};
+    const auto verb = verbs.constFind(result.words.value(0));
+    if (verb == verbs.constEnd() || result.words.size() != 2)
+        return refuse(QStringLiteral("Usage: lx40k profile save|apply|check FILE --port P. See "
+                                     "lx40k --help."));
+    result.profileVerb = *verb;
+    result.profileFile = result.words.at(1);
+    result.words.clear();
+    if (result.profileVerb != ProfileVerb::Check) {
+        for (const char *option : {"json", "report"})
+            if (values.contains(QLatin1String(option)))
+                return refuse(QStringLiteral("'profile %1' takes no --%2; 'profile check' does.")
+                                  .arg(verb.key(), QLatin1String(option)));
+    }
+    result.reportFile = values.value(QStringLiteral("report"));
+    if (values.contains(QStringLiteral("report")) && result.reportFile.isEmpty())
+        return refuse(QStringLiteral("--report needs the file of the PDF."));
+    return {result, {}};
 }
 
 } // namespace
@@ -134,10 +161,11 @@ Parsed parse(const QStringList &arguments)
     const Action action = result.action;
     if (action == Action::Help)
         return {result, {}};
-    const bool wantsWords = action == Action::Get || action == Action::Set;
+    const bool wantsWords =
+        action == Action::Get || action == Action::Set || action == Action::Profile;
     if (!wantsWords && !result.words.isEmpty())
         return refuse(QStringLiteral("Unexpected argument '%1'.").arg(result.words.constFirst()));
-    if (wantsWords && result.words.isEmpty())
+    if (wantsWords && result.words.isEmpty() && action != Action::Profile)
         return refuse(QStringLiteral("'%1' needs what to %1. See lx40k --help.").arg(first));
 
     if (action != Action::Ports) {
@@ -155,6 +183,8 @@ Parsed parse(const QStringList &arguments)
         result.baud = int(*rate);
     }
     result.json = values.contains(QStringLiteral("json"));
+    if (action == Action::Profile)
+        return profileArguments(result, values);
     if (action != Action::Record)
         return {result, {}};
 
@@ -228,19 +258,29 @@ QString helpText()
                "      polarity ma|pnp|npn same|inverse | window ma|pnp|npn MIN MAX |\n"
                "      mode standby|work | red on|off|auto\n"
                "      Each sends its command and waits a second for the sensor's answer.\n"
+               "  profile save FILE --port P [--baud B]\n"
+               "      Reads divider, serial number, version and windows into a profile (JSON).\n"
+               "  profile apply FILE --port P [--baud B]\n"
+               "      Sets what the profile holds, each set waiting for its confirmation; stops\n"
+               "      at the first refusal or missing answer. The baud rate goes last.\n"
+               "  profile check FILE --port P [--baud B] [--json] [--report PDF]\n"
+               "      Reads back and compares: a table of item, expected, read and verdict.\n"
+               "      On/off, polarity and baud rate cannot be read back: never passed.\n"
                "\n"
                "Options:\n"
                "  --port P     Serial port (/dev/ttyUSB0, ttyUSB0, COM3, ...).\n"
                "  --baud B     Baud rate of the link: %1 (default 921600).\n"
-               "  --json       get/set: print the answer as one JSON object.\n"
+               "  --json       get/set/profile check: print the answer as one JSON object.\n"
+               "  --report PDF profile check: write the commissioning report.\n"
                "  -h, --help   This help.    --version   The version.\n"
                "\n"
                "Exit status:\n"
                "  %2  done\n"
-               "  %3  the sensor refused a command or did not answer\n"
-               "  %4  bad command line (an input the sensor would refuse included)\n"
+               "  %3  the sensor refused a command or did not answer; a check failed\n"
+               "  %4  bad command line (an input the sensor would refuse, a bad profile file)\n"
                "  %5  the link could not be opened, or was lost\n"
-               "  %6  record: readings received could not all be written\n")
+               "  %6  record: readings received could not all be written; profile: the file or\n"
+               "      the report could not be written\n")
         .arg(rateList())
         .arg(exitcodes::done)
         .arg(exitcodes::sensorFailed)

@@ -12,7 +12,10 @@
 // (a negative number too, so that it is judged as a value, not taken for an option).
 namespace arguments {
 
-enum class Action { Help, Version, Ports, Record, Get, Set };
+enum class Action { Help, Version, Ports, Record, Get, Set, Profile };
+
+// lx40k profile save|apply|check FILE.
+enum class ProfileVerb { Save, Apply, Check };
 
 struct Arguments
 {
@@ -32,6 +35,11 @@ struct Arguments
 
     // get / set: the words after the subcommand ("window", "ma", "100", "2000").
     QStringList words;
+
+    // profile
+    ProfileVerb profileVerb = ProfileVerb::Save;
+    QString profileFile;
+    QString reportFile; // check: the PDF to write; empty for none
 };
 
 struct Parsed

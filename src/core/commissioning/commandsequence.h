@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commissioning/confirmedsetup.h"
 #include "device/deviceitems.h"
 
 #include <QObject>
@@ -47,6 +48,8 @@ public:
     const QVector<StepResult> &results() const;
     // The sequence ended because the link ended, not because its steps were done.
     bool endedByLink() const;
+    // What the answers of these steps confirmed (a check's reads, an apply's sets).
+    static ConfirmedSetup confirmedSetup(const QVector<StepResult> &results);
 
 public slots:
     // SerialMsg::ackMainMsg_signal: code as two upper-case hex digits, payload as hex.
@@ -58,7 +61,10 @@ public slots:
 
 signals:
     void commandReady(QString text);
+    // A step ended: answered, refused, without an answer, or refused before the line. Steps the
+    // sequence never reached are NotRun in results(), without a signal of their own.
     void stepDone(CommandSequence::StepResult result);
+    // Once per start(), after the last stepDone; an empty list of steps finishes at once.
     void finished();
 
 private:
@@ -68,6 +74,7 @@ private:
 
     QVector<deviceitems::Request> steps;
     QVector<StepResult> done;
+    StepResult onLine; // the step whose answer is awaited
     StopRule rule = StopRule::RunAll;
     int awaited = -1; // the answer code of the step on the line
     bool running = false;

@@ -1,21 +1,55 @@
 #include "commissioning/outputprediction.h"
 
-// To be filled in.
+#include <QtGlobal>
+
 namespace outputprediction {
 
-double currentMilliamps(int, int, bool, int)
+namespace {
+
+constexpr double lowMilliamps = 4;
+constexpr double highMilliamps = 20;
+
+} // namespace
+
+double currentMilliamps(int min, int max, bool inverse, int distance)
 {
-    return 4;
+    double share; // 0 at the minimum, 1 at the maximum, held outside
+    if (min >= max)
+        share = distance < max ? 0 : 1;
+    else
+        share = qBound(0.0, double(distance - min) / double(max - min), 1.0);
+    if (inverse)
+        share = 1 - share;
+    return lowMilliamps + share * (highMilliamps - lowMilliamps);
 }
 
-bool switchingActive(int, int, bool, int)
+bool switchingActive(int min, int max, bool inverse, int distance)
 {
-    return false;
+    const bool inside = distance >= min && distance <= max;
+    return inside != inverse;
 }
 
-Prediction predict(int, const OutputSetup &, int)
+Prediction predict(int output, const OutputSetup &setup, int distance)
 {
-    return {};
+    Prediction prediction;
+    if (setup.on == false) {
+        prediction.state = Prediction::State::Off;
+        return prediction;
+    }
+    if (!setup.windowKnown())
+        return prediction;
+    prediction.onAssumed = !setup.on.has_value();
+    prediction.senseAssumed = !setup.inverse.has_value();
+    const bool inverse = setup.inverse.value_or(false);
+    if (output == ConfirmedSetup::MA) {
+        prediction.state = Prediction::State::Current;
+        prediction.milliamps = currentMilliamps(*setup.min, *setup.max, inverse, distance);
+    } else {
+        prediction.state = switchingActive(*setup.min, *setup.max, inverse, distance)
+                               ? Prediction::State::Active
+                               : Prediction::State::Inactive;
+    }
+    return prediction;
 }
 
 } // namespace outputprediction
