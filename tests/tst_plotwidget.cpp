@@ -1,5 +1,7 @@
+#include "commissioning/confirmedsetup.h"
 #include "program/appsettings.h"
 #include "results/historyview.h"
+#include "results/outputbands.h"
 #include "results/plottrace.h"
 #include "results/plotwidget.h"
 #include "testsupport.h"
@@ -131,6 +133,9 @@ private slots:
     void settingsRestoredAndStored();
     void pausedChartLetsTheRestGoOn();
     void steadyReadingsRepaintNothing();
+    void bandsFollowTheYAxis_data();
+    void bandsFollowTheYAxis();
+    void noWindowKnownChangesNoPixel();
 
 private:
     static QChartView *view(PlotWidget &plot) { return plot.findChild<QChartView *>(); }
@@ -822,6 +827,97 @@ void TestPlotWidget::steadyReadingsRepaintNothing()
     feed(plot, {1240}, 1, 710);
     plot.updatePlotSlot();
     QTRY_VERIFY(painted.paints > before);
+}
+
+namespace {
+// 4-20mA from 600 to 700 cm, PNP from 650 to 900, NPN on with its window not known.
+ConfirmedSetup twoWindows()
+{
+    ConfirmedSetup setup;
+    setup.outputs[ConfirmedSetup::MA].min = 600;
+    setup.outputs[ConfirmedSetup::MA].max = 700;
+    setup.outputs[ConfirmedSetup::PNP].min = 650;
+    setup.outputs[ConfirmedSetup::PNP].max = 900;
+    setup.outputs[ConfirmedSetup::NPN].on = true;
+    return setup;
+}
+} // namespace
+
+void TestPlotWidget::bandsFollowTheYAxis_data()
+{
+    QTest::addColumn<QString>("gestures"); // separated by ';', "" for none
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("moved"); // the bands are not where they were before the gesture
+
+    QTest::newRow("live, fitted to the readings") << "" << true << false;
+    QTest::newRow("a fixed axis") << "" << false << false;
+    QTest::newRow("paused and zoomed in") << "wheel 0.5 3" << true << true;
+    QTest::newRow("paused, zoomed in and dragged") << "wheel 0.5 3;drag 0.5 0.9" << true << true;
+    QTest::newRow("zoomed on a fixed axis") << "wheel 0.5 3" << false << false;
+}
+
+// The windows' bands lie where the Y axis puts their ends, whatever sets the axis; a window
+// not known has none.
+void TestPlotWidget::bandsFollowTheYAxis()
+{
+    QFETCH(QString, gestures);
+    QFETCH(bool, automatic);
+    QFETCH(bool, moved);
+
+    PlotWidget plot;
+    show(plot);
+    if (!automatic) {
+        WindowRig::clickIndicator(control<QCheckBox>(plot, "yAxisAutoBox"));
+        control<QSpinBox>(plot, "yAxisMaxBox")->setValue(1200);
+    }
+    feed(plot, ramp(1000, 0), 100);
+    plot.updatePlotSlot();
+    plot.showSetup(twoWindows());
+    const OutputBands &bands = plot.outputBands();
+    const auto bandAt = [&plot](int min, int max) {
+        const QRectF area = view(plot)->chart()->plotArea();
+        return QRectF(QPointF(area.left(), plot.trace().position(0, max).y()),
+                      QPointF(area.right(), plot.trace().position(0, min).y()))
+            .intersected(area);
+    };
+    const QRectF before = bands.band(ConfirmedSetup::MA);
+    for (const QString &what : gestures.split(';', Qt::SkipEmptyParts))
+        gesture(plot, what);
+    QCOMPARE(bands.band(ConfirmedSetup::MA), bandAt(600, 700));
+    QCOMPARE(bands.band(ConfirmedSetup::PNP), bandAt(650, 900));
+    QVERIFY(!bands.band(ConfirmedSetup::MA).isEmpty());
+    QVERIFY(bands.band(ConfirmedSetup::NPN).isEmpty());
+    QCOMPARE(bands.band(ConfirmedSetup::MA) != before, moved);
+}
+
+// With no window known the chart is drawn as it always was: the same pixels, and no repaint
+// for a setup without windows.
+void TestPlotWidget::noWindowKnownChangesNoPixel()
+{
+    PlotWidget plot;
+    show(plot);
+    feed(plot, cycling(500), 50);
+    plot.updatePlotSlot();
+    QApplication::processEvents();
+    const QImage drawn = view(plot)->grab().toImage();
+    PaintCounter painted;
+    view(plot)->viewport()->installEventFilter(&painted);
+
+    ConfirmedSetup noWindows;
+    noWindows.outputs[ConfirmedSetup::PNP].on = true;
+    noWindows.outputs[ConfirmedSetup::PNP].inverse = true;
+    plot.showSetup(noWindows);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QCOMPARE(painted.paints, 0);
+    QCOMPARE(view(plot)->grab().toImage(), drawn);
+
+    ConfirmedSetup window = noWindows;
+    window.outputs[ConfirmedSetup::PNP].min = 1010;
+    window.outputs[ConfirmedSetup::PNP].max = 1030;
+    plot.showSetup(window);
+    QTRY_VERIFY(painted.paints > 0);
+    QVERIFY(view(plot)->grab().toImage() != drawn);
 }
 
 QTEST_MAIN(TestPlotWidget)

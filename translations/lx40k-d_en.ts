@@ -856,6 +856,49 @@ Profile: %5</translation>
         <translation>%1
 %2 cm</translation>
     </message>
+    <message>
+        <source>传感器在本次连接中确认的输出区间，画在图上</source>
+        <translation>The outputs&apos; windows the sensor confirmed in this link, drawn on the chart</translation>
+    </message>
+    <message>
+        <source>区间</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>由本次连接中确认的设置和当前读数推算，不是从传感器读出</source>
+        <translation>Worked out from the setup confirmed in this link and the current reading, not read from the sensor</translation>
+    </message>
+    <message>
+        <source>预测</source>
+        <translation>Prediction</translation>
+    </message>
+</context>
+<context>
+    <name>PredictionLabels</name>
+    <message>
+        <source>%1 未知</source>
+        <translation>%1 unknown</translation>
+    </message>
+    <message>
+        <source>%1 关闭</source>
+        <translation>%1 off</translation>
+    </message>
+    <message>
+        <source>有效</source>
+        <translation>active</translation>
+    </message>
+    <message>
+        <source>无效</source>
+        <translation>inactive</translation>
+    </message>
+    <message>
+        <source>*方向未在本次连接中设置，按同向预测</source>
+        <translation>*The sense was not set in this link: the same sense is assumed</translation>
+    </message>
+    <message>
+        <source>*开关未在本次连接中设置，按打开预测</source>
+        <translation>*On/off was not set in this link: on is assumed</translation>
+    </message>
 </context>
 <context>
     <name>ResultPanel</name>
@@ -1312,6 +1355,41 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     <message>
         <source>评估</source>
         <translation>Evaluation</translation>
+    </message>
+    <message>
+        <source>由读数的最小值和最大值加余量填入下面的区间，不发送命令</source>
+        <translation>Fills the window below with the lowest and highest reading, widened by the margin; sends nothing</translation>
+    </message>
+    <message>
+        <source>由数据设定</source>
+        <translation>From data</translation>
+    </message>
+    <message>
+        <source>余量 (cm)</source>
+        <translation>Margin (cm)</translation>
+    </message>
+    <message>
+        <source>评估窗口</source>
+        <translation>Evaluation window</translation>
+    </message>
+    <message>
+        <source>最近 N 个读数</source>
+        <translation>Last N readings</translation>
+    </message>
+    <message>
+        <source>最近读数的个数 N</source>
+        <translation>N, the number of recent readings</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTeach</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>没有读数，无法由数据设定区间</source>
+        <translation>No readings to set the window from</translation>
     </message>
 </context>
 <context>

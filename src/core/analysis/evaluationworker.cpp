@@ -31,6 +31,7 @@ EvaluationWorker::EvaluationWorker(QObject *parent, int capacity)
     qRegisterMetaType<ReadingBatch>();
     qRegisterMetaType<EvaluationResult>("EvaluationResult");
     qRegisterMetaType<EvaluationSettings>("EvaluationSettings");
+    qRegisterMetaType<ReadingRange>("ReadingRange");
     kept.reserve(size_t(this->capacity + std::max<qint64>(this->capacity / 4, 1024)));
     resultTimer->setInterval(resultIntervalMs);
     connect(resultTimer, &QTimer::timeout, this, &EvaluationWorker::handOverIfDue);
@@ -151,6 +152,23 @@ void EvaluationWorker::clear()
     resultStale = allanStale = true;
     if (settings.active)
         handOver(true);
+}
+
+void EvaluationWorker::measureRange(int tag, EvaluationSettings span)
+{
+    ReadingRange range;
+    if (span.span == EvaluationSettings::Span::SinceReset) {
+        // Every reading since the reset, also those no longer held.
+        const analysis::WindowStatistics statistics = sinceReset.statistics();
+        range = {statistics.count, statistics.minimum, statistics.maximum};
+    } else {
+        const qint64 count = span.lastCount > 0 ? qMin<qint64>(span.lastCount, held()) : held();
+        if (count > 0) {
+            const auto [lowest, highest] = std::minmax_element(kept.end() - count, kept.end());
+            range = {count, *lowest, *highest};
+        }
+    }
+    emit rangeMeasured(tag, range);
 }
 
 void EvaluationWorker::handOverIfDue()

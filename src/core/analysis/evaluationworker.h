@@ -42,6 +42,15 @@ struct EvaluationResult
 };
 Q_DECLARE_METATYPE(EvaluationResult)
 
+// The lowest and highest of a span's readings, for a window taught from them (由数据设定).
+struct ReadingRange
+{
+    qint64 count = 0; // none: no range
+    qint32 lowest = 0;
+    qint32 highest = 0;
+};
+Q_DECLARE_METATYPE(ReadingRange)
+
 // Keeps the readings of the history's length (the distances in 32 bits; of the arrival times only
 // what the rate needs) and, while active, computes the evaluation a few times a second on its own
 // thread, handing each result over with resultReady. Reached only through queued signals and calls.
@@ -66,6 +75,8 @@ public:
 
 signals:
     void resultReady(EvaluationResult result);
+    // The answer to measureRange, with its tag.
+    void rangeMeasured(int tag, ReadingRange range);
 
 public slots:
     void addReadings(ReadingBatch batch);
@@ -74,6 +85,9 @@ public slots:
     void reset();
     // The history was emptied (清空): the kept readings go too.
     void clear();
+    // The range of the span settings names (its band and activity aside), whatever is active:
+    // the readings stay here, none is copied to the asker.
+    void measureRange(int tag, EvaluationSettings span);
 
 private:
     struct ArrivalMark

@@ -199,6 +199,53 @@ void AppSettings::setProfileDir(const QString &folder)
     store(profileDirKey, folder);
 }
 
+namespace {
+const char *const plotBandKeys[] = {AppSettings::plotBandMAKey, AppSettings::plotBandPNPKey,
+                                    AppSettings::plotBandNPNKey};
+} // namespace
+
+bool AppSettings::plotBand(int output)
+{
+    return readFlag(plotBandKeys[output], true);
+}
+
+void AppSettings::setPlotBand(int output, bool on)
+{
+    store(plotBandKeys[output], on);
+}
+
+int AppSettings::teachMargin()
+{
+    return readNumber(teachMarginKey, 10, 0, 20500);
+}
+
+void AppSettings::setTeachMargin(int cm)
+{
+    store(teachMarginKey, QString::number(cm));
+}
+
+QString AppSettings::teachSource()
+{
+    const QString fallback = QStringLiteral("evaluation");
+    const QString name = readText(teachSourceKey, fallback);
+    return name == QLatin1String("recent") ? name : fallback;
+}
+
+void AppSettings::setTeachSource(const QString &name)
+{
+    store(teachSourceKey, name);
+}
+
+int AppSettings::teachCount()
+{
+    return readNumber(teachCountKey, 1000, 1, 600000);
+}
+
+void AppSettings::setTeachCount(int count)
+{
+    store(teachCountKey, QString::number(count));
+}
+
 QString AppSettings::readText(const char *key, const QString &fallback)
 {
     return storedValue(key, fallback).toString();

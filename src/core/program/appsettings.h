@@ -36,6 +36,12 @@ public:
     static constexpr char plotYMinKey[] = "globalSetting/plotYMin";
     static constexpr char plotYMaxKey[] = "globalSetting/plotYMax";
     static constexpr char profileDirKey[] = "globalSetting/profileDir";
+    static constexpr char plotBandMAKey[] = "globalSetting/plotBandMA";
+    static constexpr char plotBandPNPKey[] = "globalSetting/plotBandPNP";
+    static constexpr char plotBandNPNKey[] = "globalSetting/plotBandNPN";
+    static constexpr char teachMarginKey[] = "globalSetting/teachMargin";
+    static constexpr char teachSourceKey[] = "globalSetting/teachSource";
+    static constexpr char teachCountKey[] = "globalSetting/teachCount";
 
     // The index of the connection panel's baud rate, as stored; the panel judges the text.
     // Default "0".
@@ -90,6 +96,19 @@ public:
     // chosen; default none.
     static QString profileDir();
     static void setProfileDir(const QString &folder);
+    // An output's window drawn on the chart, by the output's number (0 4-20mA, 1 PNP, 2 NPN):
+    // "true" or "false" as for autoReconnect; default true.
+    static bool plotBand(int output);
+    static void setPlotBand(int output, bool on);
+    // 由数据设定: the margin in cm, digits only, 0 to 20500 (default 10); the readings it takes,
+    // exactly "evaluation" (评估's span, the default) or "recent" (the last teachCount, digits
+    // only, 1 to 600000, default 1000).
+    static int teachMargin();
+    static void setTeachMargin(int cm);
+    static QString teachSource();
+    static void setTeachSource(const QString &name);
+    static int teachCount();
+    static void setTeachCount(int count);
 
 private:
     static QString readText(const char *key, const QString &fallback);

@@ -324,6 +324,18 @@ void EvaluationWindow::restoreSettings()
     upperBox->setValue(AppSettings::evaluationBandUpper());
 }
 
+EvaluationSettings EvaluationWindow::spanNamed(const QString &name)
+{
+    EvaluationSettings settings;
+    for (const SpanChoice &choice : spanChoices) {
+        if (name == QLatin1String(choice.name)) {
+            settings.span = choice.span;
+            settings.lastCount = choice.lastCount;
+        }
+    }
+    return settings;
+}
+
 EvaluationSettings EvaluationWindow::settings() const
 {
     EvaluationSettings settings;

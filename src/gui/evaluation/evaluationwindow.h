@@ -35,6 +35,9 @@ public:
 
     // The operator's choices; active while the window is on screen.
     EvaluationSettings settings() const;
+    // The span of a name in setting.ini (AppSettings::evaluationSpans), inactive and without a
+    // band: what the window evaluates with that span chosen.
+    static EvaluationSettings spanNamed(const QString &name);
     // The figures as lines of "label: value unit", for a report.
     QString reportText() const;
     // The figures shown now, over the span named as the operator chose it; none before the first.

@@ -2,9 +2,11 @@
 #include "ui_plotwidget.h"
 
 #include "program/appsettings.h"
+#include "results/outputbands.h"
 #include "results/plotimagename.h"
 #include "results/plottrace.h"
 #include "results/plotview.h"
+#include "results/predictionlabels.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -102,6 +104,9 @@ void PlotWidget::setupChart()
     readout = new PlotReadout(series->pen(), xAxis->labelsFont(), chart);
     readout->setZValue(1001);
     readout->hide();
+    // Behind the line, over the grid.
+    bands = new OutputBands(xAxis->labelsFont(), chart);
+    bands->setZValue(999);
 
     ui->displayZoom->addWidget(view);
 }
@@ -132,6 +137,26 @@ void PlotWidget::setupControls()
     ui->yAxisMaxBox->setEnabled(!yAuto);
     if (!yAuto)
         yAxis->setRange(yMin, yMax);
+
+    QCheckBox *const bandBoxes[] = {ui->bandMABox, ui->bandPNPBox, ui->bandNPNBox};
+    QLabel *const predictionLabels[] = {ui->predictionMA, ui->predictionPNP, ui->predictionNPN};
+    for (int output = 0; output < ConfirmedSetup::outputCount; ++output) {
+        QCheckBox *box = bandBoxes[output];
+        for (QWidget *named :
+             {static_cast<QWidget *>(box), static_cast<QWidget *>(predictionLabels[output])}) {
+            QPalette palette = named->palette();
+            palette.setColor(QPalette::WindowText, OutputBands::colour(output).darker(130));
+            named->setPalette(palette);
+        }
+        box->setChecked(AppSettings::plotBand(output));
+        bands->setShown(output, box->isChecked());
+        connect(box, &QCheckBox::toggled, this, [this, output](bool on) {
+            AppSettings::setPlotBand(output, on);
+            bands->setShown(output, on);
+        });
+    }
+    predictions =
+        new PredictionLabels({ui->predictionMA, ui->predictionPNP, ui->predictionNPN}, this);
 
     connect(ui->pausePlotBtn, &QPushButton::clicked, this, [this] {
         if (paused)
@@ -207,10 +232,18 @@ void PlotWidget::getDataSlot(ReadingBatch batch)
 
 void PlotWidget::updatePlotSlot()
 {
+    if (held.size() > 0)
+        predictions->setReading(held.at(held.size() - 1).distance);
     // Nothing new, nothing to draw: the picture stays as it is without a repaint.
     if (paused || held.size() == 0 || drawnTo == appended)
         return;
     drawLive();
+}
+
+void PlotWidget::showSetup(const ConfirmedSetup &setup)
+{
+    bands->setWindows(setup);
+    predictions->setSetup(setup);
 }
 
 void PlotWidget::redraw()
@@ -338,6 +371,7 @@ void PlotWidget::mapTrace()
 {
     traceItem->setMapping(chart->plotArea(), xAxis->min(), xAxis->max(), yAxis->min(),
                           yAxis->max());
+    bands->setMapping(chart->plotArea(), yAxis->min(), yAxis->max());
 }
 
 void PlotWidget::pause()
@@ -497,6 +531,7 @@ void PlotWidget::clearPoints()
     drawnFrom = 0;
     drawnTo = -1;
     liveColumns.clear();
+    predictions->setReading(std::nullopt);
 }
 
 void PlotWidget::on_savePlotBtn_clicked()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commissioning/confirmedsetup.h"
 #include "results/historylog.h"
 #include "results/plotcolumns.h"
 #include "serial/reading.h"
@@ -21,7 +22,9 @@ namespace Ui {
 class PlotWidget;
 }
 
+class OutputBands;
 class PlotReadout;
+class PredictionLabels;
 class PlotTrace;
 class PlotView;
 
@@ -35,6 +38,10 @@ class PlotView;
 // chart pauses it first, so that what the mouse aims at stays put; a click alone does not. The Y
 // axis fits the readings shown (自动) or keeps the operator's range. The reading nearest the mouse
 // is named with its arrival time. The choices are kept in setting.ini.
+//
+// The outputs' windows the sensor confirmed in this link are drawn as bands behind the line,
+// each switchable (区间); 预测 tells what each output would do at the newest reading, updated at
+// the redraw tick.
 class PlotWidget : public QWidget
 {
     Q_OBJECT
@@ -56,6 +63,7 @@ public:
     // What the chart draws and the label of the reading under the mouse ("" when none is shown).
     const PlotTrace &trace() const { return *traceItem; }
     QString readoutText() const;
+    const OutputBands &outputBands() const { return *bands; }
 
 signals:
     void warningDue(QString title, QString text);
@@ -63,6 +71,8 @@ signals:
 public slots:
     void getDataSlot(ReadingBatch batch);
     void updatePlotSlot();
+    // What the sensor confirmed in this link: the bands and the predictions follow it.
+    void showSetup(const ConfirmedSetup &setup);
 
 private slots:
     void on_savePlotBtn_clicked();
@@ -107,6 +117,8 @@ private:
     QtCharts::QLineSeries *series = nullptr;
     PlotTrace *traceItem = nullptr;
     PlotReadout *readout = nullptr;
+    OutputBands *bands = nullptr;
+    PredictionLabels *predictions = nullptr;
     QString lastSavedImage;
 
     int pointsShown = 500;

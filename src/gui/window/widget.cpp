@@ -6,6 +6,7 @@
 #include "commissioning/reportsources.h"
 #include "commissioning/setuptracker.h"
 #include "device/devicepanel.h"
+#include "device/windowteach.h"
 #include "evaluation/evaluationwindow.h"
 #include "program/commandline.h"
 #include "recording/autosavefile.h"
@@ -48,6 +49,18 @@ DevicePanel::Controls deviceControls(const Ui::Widget &ui)
     return controls;
 }
 
+WindowTeach::Controls teachControls(const Ui::Widget &ui)
+{
+    WindowTeach::Controls controls;
+    controls.teachButtons = {ui.mATeachBtn, ui.PNPTeachBtn, ui.NPNTeachBtn};
+    controls.minBoxes = {ui.mAMinSetBox, ui.PNPMinSetBox, ui.NPNMinSetBox};
+    controls.maxBoxes = {ui.mAMaxSetBox, ui.PNPMaxSetBox, ui.NPNMaxSetBox};
+    controls.marginBox = ui.teachMarginBox;
+    controls.sourceBox = ui.teachSourceBox;
+    controls.countBox = ui.teachCountBox;
+    return controls;
+}
+
 LinkPanel::Controls linkControls(const Ui::Widget &ui)
 {
     LinkPanel::Controls controls;
@@ -72,6 +85,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
     screenfit::scrollContents(this);
     linkPanel = new LinkPanel(linkControls(*ui), this);       // disables closePortBtn
     devicePanel = new DevicePanel(deviceControls(*ui), this); // disables the window controls
+    windowTeach = new WindowTeach(teachControls(*ui), this);
     resultPanel =
         new ResultPanel({ui->currentDistance, ui->meanDistance, ui->stdDistance, ui->HistoryData,
                          ui->DPS, ui->resultHistory, ui->droppedReadings},
@@ -274,6 +288,14 @@ void Widget::connectObjects()
         notices.tell({QMessageBox::Information, nullptr, tr("提示"), text});
     });
     connect(plotWidget, &PlotWidget::warningDue, this, boxOver(QMessageBox::Warning, plotWidget));
+
+    connect(setupTracker, &SetupTracker::setupChanged, plotWidget,
+            [this] { plotWidget->showSetup(setupTracker->setup()); });
+
+    connect(windowTeach, &WindowTeach::rangeWanted, evaluationWorker,
+            &EvaluationWorker::measureRange);
+    connect(evaluationWorker, &EvaluationWorker::rangeMeasured, windowTeach, &WindowTeach::fill);
+    connect(windowTeach, &WindowTeach::warningDue, this, boxOver(QMessageBox::Warning, nullptr));
 }
 
 void Widget::readingsDropped(qint64 total)

@@ -24,6 +24,7 @@ class ResultPanel;
 class SerialMsg;
 class SetupTracker;
 class TimedSaveSession;
+class WindowTeach;
 struct StartOptions;
 
 namespace Ui {
@@ -172,6 +173,7 @@ private:
     CommissioningPanel *commissioningPanel = nullptr;
     // What the sensor confirmed in this link, from every command sent and every answer.
     SetupTracker *setupTracker = nullptr;
+    WindowTeach *windowTeach = nullptr;
     // The workers, each on its own thread; null once ended.
     SerialMsg *serialMsg = nullptr;
     QThread *serialThread = nullptr;
