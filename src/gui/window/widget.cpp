@@ -255,18 +255,19 @@ void Widget::connectObjects()
         // The serial worker's wait for an answer starts before the command is written.
         emit setDataMode_signal(false);
         emit sendSerial_signal(text);
-        setupTracker->commandSent(text);
     };
     connect(devicePanel, &DevicePanel::commandReady, this, sendCommand);
     connect(commissioningPanel, &CommissioningPanel::commandReady, this, sendCommand);
+    // Every command text on its way to the serial worker and every answer, whoever sent it.
+    connect(this, &Widget::sendSerial_signal, setupTracker, &SetupTracker::commandSent);
+    connect(serialMsg, &SerialMsg::ackMainMsg_signal, setupTracker, &SetupTracker::answerArrived);
+    connect(linkPanel, &LinkPanel::opened, setupTracker, &SetupTracker::linkOpened);
     // After the window's own connection: the device panel fills its labels from an answer before
     // the sequence that asked for it may end with its box.
-    connect(serialMsg, &SerialMsg::ackMainMsg_signal, setupTracker, &SetupTracker::answerArrived);
     connect(serialMsg, &SerialMsg::ackMainMsg_signal, commissioningPanel,
             &CommissioningPanel::answerArrived);
     connect(serialMsg, &SerialMsg::answerMissing_signal, commissioningPanel,
             &CommissioningPanel::answerMissing);
-    connect(linkPanel, &LinkPanel::opened, setupTracker, &SetupTracker::linkOpened);
     connect(linkPanel, &LinkPanel::openChanged, commissioningPanel,
             &CommissioningPanel::setLinkOpen);
     connect(linkPanel, &LinkPanel::closed, commissioningPanel, &CommissioningPanel::linkEnded);
