@@ -68,18 +68,23 @@ Content content(Fixture fixture)
     content.read.serialNumber = 42;
     content.read.version = QStringLiteral("1.2");
     content.read.divider = 999;
+    // As a check lists them: shown, then the divider, each output, the baud rate last.
+    const auto row = [](const char *item, const char *expected, const char *read, Verdict verdict) {
+        return CheckRow{QLatin1String(item), QLatin1String(expected), QLatin1String(read), verdict};
+    };
     content.rows = {
-        {QStringLiteral("serial number"), QStringLiteral("S00042"), QStringLiteral("S00042"),
-         Verdict::Shown},
-        {QStringLiteral("software version"), QStringLiteral("1.2"), QStringLiteral("1.2"),
-         Verdict::Shown},
-        {QStringLiteral("baud rate"), QStringLiteral("921600"), QString(), Verdict::NotReadable},
-        {QStringLiteral("divider"), QStringLiteral("999"), QStringLiteral("999"), Verdict::Pass},
-        {QStringLiteral("on 4-20mA"), QStringLiteral("on"), QString(), Verdict::NotReadable},
-        {QStringLiteral("polarity PNP"), QStringLiteral("inverse"), QString(),
-         Verdict::NotReadable},
-        {QStringLiteral("window 4-20mA"), QStringLiteral("100 2000"), QStringLiteral("100 2000"),
-         Verdict::Pass},
+        row("serial number", "S00042", "S00042", Verdict::Shown),
+        row("software version", "1.2", "1.2", Verdict::Shown),
+        row("divider", "999", "999", Verdict::Pass),
+        row("on/off 4-20mA", "on", "", Verdict::NotReadable),
+        row("polarity 4-20mA", "same", "", Verdict::NotReadable),
+        row("window 4-20mA", "100 - 2000", "100 - 2000", Verdict::Pass),
+        row("on/off PNP", "on", "", Verdict::NotReadable),
+        row("polarity PNP", "inverse", "", Verdict::NotReadable),
+        row("window PNP", "300 - 800", "300 - 800", Verdict::Pass),
+        row("on/off NPN", "off", "", Verdict::NotReadable),
+        row("window NPN", "500 - 600", "500 - 600", Verdict::Pass),
+        row("baud rate", "921600", "", Verdict::NotReadable),
     };
     content.passed = true;
     content.statistics = commissioningreport::StatisticsSnapshot{
@@ -90,16 +95,14 @@ Content content(Fixture fixture)
     case Fixture::Passed:
         break;
     case Fixture::Failed:
-        content.rows.append({QStringLiteral("window PNP"), QStringLiteral("300 800"),
-                             QStringLiteral("300 900"), Verdict::Fail});
-        content.rows.append({QStringLiteral("window NPN"), QStringLiteral("500 600"), QString(),
-                             Verdict::NoAnswer});
+        content.rows[8] = row("window PNP", "300 - 800", "300 - 900", Verdict::Fail);
+        content.rows[10] = row("window NPN", "500 - 600", "", Verdict::NoAnswer);
         content.passed = false;
         break;
     case Fixture::LongTable:
         for (int station = 1; station <= 40; ++station)
             content.rows.append({QStringLiteral("window PNP at station %1").arg(station),
-                                 QStringLiteral("300 800"), QStringLiteral("300 800"),
+                                 QStringLiteral("300 - 800"), QStringLiteral("300 - 800"),
                                  Verdict::Pass});
         break;
     case Fixture::Bare:
@@ -237,8 +240,8 @@ void TestCommissioningReport::words_data()
     const QStringList sensor = {QStringLiteral("S00042"), QStringLiteral("/dev/ttyUSB0"),
                                 QStringLiteral("2026-12-18 14:02:11"),
                                 QStringLiteral("/home/line3/profiles/灌装线3-工位12-station12")};
-    const QStringList profileValues = {QStringLiteral("921600 bit/s"), QStringLiteral("100 – 2000"),
-                                       QStringLiteral("300 – 800")};
+    const QStringList profileValues = {QStringLiteral("921600 bit/s"), QStringLiteral("100 - 2000"),
+                                       QStringLiteral("300 - 800")};
     QTest::newRow("passed, with statistics and chart")
         << Fixture::Passed << false
         << sensor + profileValues +

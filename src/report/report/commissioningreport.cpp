@@ -332,6 +332,7 @@ void Sheet::profileSetup()
     const auto cell = [&](bool known, const QString &text) {
         return known ? Cell{text} : Cell{leftOut, leftOutColour};
     };
+    // A window written as the check table writes one ("100 - 2000").
     QVector<TableRow> rows;
     for (int output = 0; output < ConfirmedSetup::outputCount; ++output) {
         const OutputSetup &values = setup.outputs[size_t(output)];
@@ -340,7 +341,7 @@ void Sheet::profileSetup()
              cell(values.on.has_value(), values.on.value_or(false) ? tr("打开") : tr("关闭")),
              cell(values.inverse.has_value(),
                   values.inverse.value_or(false) ? tr("反向") : tr("同向")),
-             cell(values.windowKnown(), QStringLiteral("%1 – %2")
+             cell(values.windowKnown(), QStringLiteral("%1 - %2")
                                             .arg(values.min.value_or(0))
                                             .arg(values.max.value_or(0)))});
     }
