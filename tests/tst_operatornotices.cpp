@@ -53,6 +53,11 @@ private slots:
             << "TimingSaveBox"
             << "提示"
             << "请先设置文件保存路径" << QMessageBox::Information << false;
+        QTest::newRow("profile, nothing confirmed to save")
+            << "saveProfileBtn"
+            << "保存配置"
+            << "本次连接中传感器尚未确认任何参数：请先读取全部参数或设置参数。"
+            << QMessageBox::Warning << false;
         QTest::newRow("chart image not saved")
             << "chart"
             << "提示"

@@ -89,10 +89,10 @@ CheckDialog::CheckDialog(const commissioningreport::Content &content, OperatorNo
     connect(saveReportBtn, &QPushButton::clicked, this, &CheckDialog::saveReport);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    // Every row in sight, as far as the screen allows.
-    const int tableHeight = table->horizontalHeader()->height() + 2 * table->frameWidth() +
-                            table->verticalHeader()->length();
-    resize(640, qMin(sizeHint().height() - table->sizeHint().height() + tableHeight, 900));
+    // Every row in sight (the profile holds 20 rows at most).
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            table->verticalHeader()->length() + 2 * table->frameWidth());
+    resize(640, sizeHint().height());
 }
 
 void CheckDialog::saveReport()
