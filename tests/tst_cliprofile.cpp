@@ -58,6 +58,7 @@ private slots:
     void applyStops();
     void saveTellsWhatWasNotRead_data();
     void saveTellsWhatWasNotRead();
+    void reportIsWritten();
 
 private:
     QStringList args(const QString &words, const QString &file) const
@@ -335,6 +336,40 @@ void TestCliProfile::saveTellsWhatWasNotRead()
     QVERIFY2(saved.profile, qPrintable(saved.error));
     QVERIFY(!saved.profile->setup.version);
     QCOMPARE(saved.profile->setup.divider, std::optional<int>(999));
+}
+
+// --report writes a PDF, with or without a display platform named; one that cannot be written
+// is refused before the line.
+void TestCliProfile::reportIsWritten()
+{
+    const QString file = dir->filePath(QStringLiteral("profile.json"));
+    writeFile(file, json("{'format': 'lx40k-profile', 'version': 1, 'divider': 999}"));
+    const QString pdf = dir->filePath(QStringLiteral("report.pdf"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    startCli(process, args(QStringLiteral("profile check"), file) << "--report" << pdf);
+    const CliRun run = finishCli(process);
+    QVERIFY2(!run.crashed, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral(": PASSED\n")), qPrintable(run.out));
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(5), QByteArray("%PDF-"));
+
+    const int sentBefore = received.size();
+    const QString nowhere = dir->filePath(QStringLiteral("gone/report.pdf"));
+    const CliRun refused =
+        runCli(args(QStringLiteral("profile check"), file) << "--report" << nowhere);
+    QCOMPARE(refused.exitCode, 2);
+    // (Qt may warn of the platform first, on a machine without a user's session.)
+    QVERIFY2(
+        refused.err.contains(QStringLiteral("lx40k: --report: Cannot write %1: ").arg(nowhere)),
+        qPrintable(refused.err));
+    QCOMPARE(received.size(), sentBefore);
 }
 
 QTEST_GUILESS_MAIN(TestCliProfile)

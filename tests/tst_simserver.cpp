@@ -426,9 +426,10 @@ void TestSimServer::program()
     help.start(sim, {"--help"});
     QVERIFY(help.waitForFinished(5000));
     const QByteArray text = help.readAllStandardOutput();
-    for (const char *option : {"--rate", "--profile", "--link", "--port", "--baud", "--split",
-                               "--stray-answer-every", "--gap-every", "--gap-ms", "--vanish-after",
-                               "--vanish-on-input", "--return-after", "--stats"})
+    for (const char *option :
+         {"--rate", "--profile", "--link", "--port", "--baud", "--split", "--stray-answer-every",
+          "--gap-every", "--gap-ms", "--vanish-after", "--vanish-on-input", "--return-after",
+          "--stats", "--silent-to", "--refuse"})
         QVERIFY2(text.contains(option), option);
 }
 

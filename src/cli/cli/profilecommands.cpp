@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -35,15 +34,31 @@ struct Readings
     double squares = 0;
     int minimum = 0;
     int maximum = 0;
-    qint64 elapsedMs = 0;
+    // The rate: readings after the first read taken, over the time to the last read.
+    qint64 firstReadMs = 0;
+    qint64 lastReadMs = 0;
+    qint64 afterFirstRead = 0;
 
-    void take(int distance)
+    void take(const Reading &reading)
     {
+        const int distance = reading.distance;
+        if (count == 0)
+            firstReadMs = reading.arrivalMs;
+        else if (reading.arrivalMs > firstReadMs)
+            ++afterFirstRead;
+        lastReadMs = reading.arrivalMs;
         minimum = count == 0 ? distance : qMin(minimum, distance);
         maximum = count == 0 ? distance : qMax(maximum, distance);
         ++count;
         sum += distance;
         squares += double(distance) * distance;
+    }
+
+    double ratePerSecond() const
+    {
+        return lastReadMs > firstReadMs
+                   ? double(afterFirstRead) * 1000.0 / double(lastReadMs - firstReadMs)
+                   : 0;
     }
 };
 
@@ -94,17 +109,23 @@ Run runSteps(const LinkSettings &line, const QVector<deviceitems::Request> &step
     });
     QObject::connect(&sequence, &CommandSequence::finished, &loop, &QEventLoop::quit);
     // Each batch is taken at once so that none waits; the check's report tells their figures.
+    // They count from the read after the first answer's on: what the line brought until then
+    // may have waited there since before the link opened, and would make the rate up.
+    qint64 firstAnswerMs = -1;
+    QObject::connect(&sequence, &CommandSequence::stepDone, &serial, [&firstAnswerMs] {
+        if (firstAnswerMs < 0)
+            firstAnswerMs = QDateTime::currentMSecsSinceEpoch();
+    });
     QObject::connect(
         &serial, &SerialMsg::getData_signal, &serial,
         [&](const ReadingBatch &batch) {
             for (const Reading &reading : batch)
-                run.readings.take(reading.distance);
+                if (firstAnswerMs >= 0 && reading.arrivalMs > firstAnswerMs)
+                    run.readings.take(reading);
             serial.batchTakenSlot();
         },
         Qt::QueuedConnection);
 
-    QElapsedTimer clock;
-    clock.start();
     sequence.start(steps, rule);
     if (sequence.isRunning() && loop.exec() != 0)
         run.interrupted = true;
@@ -113,7 +134,6 @@ Run runSteps(const LinkSettings &line, const QVector<deviceitems::Request> &step
         run.interrupted = true;
         sequence.linkEnded();
     }
-    run.readings.elapsedMs = clock.elapsed();
     serial.connectSerialSlot(line.portName, line.baudRate, line.dataBits, line.parity,
                              line.stopBits, false);
     run.results = sequence.results();
@@ -176,8 +196,7 @@ std::optional<commissioningreport::StatisticsSnapshot> statisticsOf(const Readin
                                                      double(readings.count - 1)));
     snapshot.minimum = readings.minimum;
     snapshot.maximum = readings.maximum;
-    snapshot.ratePerSecond =
-        readings.elapsedMs > 0 ? double(readings.count) * 1000.0 / double(readings.elapsedMs) : 0;
+    snapshot.ratePerSecond = readings.ratePerSecond();
     return snapshot;
 }
 

@@ -72,7 +72,7 @@ void CommandSequence::linkEnded()
         onLine.end = StepResult::End::NoAnswer;
         done << onLine;
         awaited = -1;
-        emit stepDone(done.constLast());
+        emit stepDone(onLine);
     }
     finish(true);
 }
@@ -111,7 +111,8 @@ void CommandSequence::endStep(StepResult::End end, const QString &data)
     onLine.data = data;
     done << onLine;
     awaited = -1;
-    emit stepDone(done.constLast());
+    // A copy: a slot may end the sequence, which adds to done.
+    emit stepDone(onLine);
     if (!running)
         return;
     if (rule == StopRule::StopAtFailure && end != StepResult::End::Confirmed)

@@ -56,7 +56,8 @@ public slots:
     void answerArrived(const QString &code, const QString &data);
     // SerialMsg::answerMissing_signal: the wait for this code ended without it.
     void answerMissing(const QString &code);
-    // 断开 or a lost link: the sequence ends with what it has; the rest are NotRun.
+    // 断开 or a lost link: the sequence ends with what it has; the step on the line is NoAnswer,
+    // the rest are NotRun.
     void linkEnded();
 
 signals:
