@@ -89,6 +89,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
                          ui->DPS, ui->resultHistory, ui->droppedReadings},
                         this);
     timedSave = new TimedSaveSession(this);
+    setupTracker = new SetupTracker(this);
     // The result labels change their texts at every tick.
     new SteadyTabs(ui->tabWidget);
     createWorkers();
@@ -239,6 +240,10 @@ void Widget::connectObjects()
         emit setDataMode_signal(false);
         emit sendSerial_signal(text);
     });
+    // Every command text on its way to the serial worker and every answer, whoever sent it.
+    connect(this, &Widget::sendSerial_signal, setupTracker, &SetupTracker::commandSent);
+    connect(serialMsg, &SerialMsg::ackMainMsg_signal, setupTracker, &SetupTracker::answerArrived);
+    connect(linkPanel, &LinkPanel::opened, setupTracker, &SetupTracker::linkOpened);
 
     // The boxes the parts ask for: over the window, over the chart, or on their own.
     const auto boxOver = [this](QMessageBox::Icon icon, QWidget *over) {
@@ -254,11 +259,6 @@ void Widget::connectObjects()
     });
     connect(plotWidget, &PlotWidget::warningDue, this, boxOver(QMessageBox::Warning, plotWidget));
 
-    // Every command text on its way to the serial worker and every answer, whoever sent it.
-    setupTracker = new SetupTracker(this);
-    connect(this, &Widget::sendSerial_signal, setupTracker, &SetupTracker::commandSent);
-    connect(serialMsg, &SerialMsg::ackMainMsg_signal, setupTracker, &SetupTracker::answerArrived);
-    connect(linkPanel, &LinkPanel::opened, setupTracker, &SetupTracker::linkOpened);
     connect(setupTracker, &SetupTracker::setupChanged, plotWidget,
             [this] { plotWidget->showSetup(setupTracker->setup()); });
 
