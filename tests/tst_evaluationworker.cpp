@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <numeric>
 #include <optional>
 
 using Readings = QVector<qint32>;
@@ -49,6 +50,9 @@ public:
         connect(this, &WorkerRig::clearAsked, worker, &EvaluationWorker::clear);
         connect(worker, &EvaluationWorker::resultReady, this,
                 [this](const EvaluationResult &result) { results << result; });
+        connect(this, &WorkerRig::rangeAsked, worker, &EvaluationWorker::measureRange);
+        connect(worker, &EvaluationWorker::rangeMeasured, this,
+                [this](int tag, ReadingRange range) { ranges << qMakePair(tag, range); });
         thread.start();
     }
     ~WorkerRig() override
@@ -88,6 +92,7 @@ public:
     }
 
     QVector<EvaluationResult> results;
+    QVector<QPair<int, ReadingRange>> ranges;
     qint64 clockMs = 1700000000000;
 
 signals:
@@ -95,6 +100,7 @@ signals:
     void settings(EvaluationSettings settings);
     void resetAsked();
     void clearAsked();
+    void rangeAsked(int tag, EvaluationSettings span);
 
 private:
     QThread thread;
@@ -114,6 +120,8 @@ private slots:
     void resetAndClear();
     void rate_data();
     void rate();
+    void rangeOfASpan_data();
+    void rangeOfASpan();
 };
 
 void TestEvaluationWorker::spanAndBand_data()
@@ -366,6 +374,65 @@ void TestEvaluationWorker::rate()
     QCOMPARE(rig.results.first().readingsPerSecond, readingsPerSecond);
     for (const analysis::AllanPoint &point : qAsConst(rig.results.first().allan))
         QCOMPARE(point.tauSeconds, readingsPerSecond > 0 ? point.m / readingsPerSecond : 0.0);
+}
+
+void TestEvaluationWorker::rangeOfASpan_data()
+{
+    QTest::addColumn<int>("count");      // readings sent: 5000, 5001, ...; 1,000 are held
+    QTest::addColumn<int>("resetAfter"); // -1: no reset
+    QTest::addColumn<bool>("sinceReset");
+    QTest::addColumn<int>("lastCount");
+    QTest::addColumn<qint64>("rangeCount");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+
+    QTest::newRow("the last 100") << 1500 << -1 << false << 100 << qint64(100) << 6400 << 6499;
+    QTest::newRow("more than are held: those held")
+        << 1500 << -1 << false << 100000 << qint64(1000) << 5500 << 6499;
+    QTest::newRow("all held") << 1500 << -1 << false << 0 << qint64(1000) << 5500 << 6499;
+    QTest::newRow("since reset, beyond those held")
+        << 1500 << 200 << true << 0 << qint64(1300) << 5200 << 6499;
+    QTest::newRow("none") << 0 << -1 << false << 100 << qint64(0) << 0 << 0;
+    QTest::newRow("none since reset") << 50 << 50 << true << 0 << qint64(0) << 0 << 0;
+}
+
+// 由数据设定 asks for the lowest and highest reading of a span, whether or not 评估 computes:
+// the answer carries its tag.
+void TestEvaluationWorker::rangeOfASpan()
+{
+    QFETCH(int, count);
+    QFETCH(int, resetAfter);
+    QFETCH(bool, sinceReset);
+    QFETCH(int, lastCount);
+    QFETCH(qint64, rangeCount);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+
+    WorkerRig rig(1000);
+    Readings readings(count);
+    std::iota(readings.begin(), readings.end(), 5000);
+    if (resetAfter >= 0) {
+        rig.feed(readings.mid(0, resetAfter));
+        emit rig.resetAsked();
+        rig.feed(readings.mid(resetAfter));
+    } else {
+        rig.feed(readings);
+    }
+    EvaluationSettings span;
+    span.span =
+        sinceReset ? EvaluationSettings::Span::SinceReset : EvaluationSettings::Span::LastReadings;
+    span.lastCount = lastCount;
+    emit rig.rangeAsked(2, span);
+    rig.settle();
+    QCOMPARE(rig.ranges.size(), 1);
+    QCOMPARE(rig.ranges.first().first, 2);
+    const ReadingRange range = rig.ranges.first().second;
+    QCOMPARE(range.count, rangeCount);
+    if (rangeCount > 0) {
+        QCOMPARE(range.lowest, lowest);
+        QCOMPARE(range.highest, highest);
+    }
+    QVERIFY(rig.results.isEmpty()); // nothing computed for 评估, which is not on screen
 }
 
 QTEST_MAIN(TestEvaluationWorker)

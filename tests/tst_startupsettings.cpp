@@ -39,20 +39,25 @@ private slots:
         QTest::addColumn<QStringList>("stored"); // afterwards, sorted
 
         const QString noReconnect = QStringLiteral("autoReconnect=false");
-        const QString text = QStringLiteral("recordFormat=text");
         // The chart's, between the saving locations and the record format.
-        const QStringList chart{"plotPoints=500", "plotYAuto=true", "plotYMax=1000", "plotYMin=0"};
+        const QStringList chart{"plotBandMA=true", "plotBandNPN=true", "plotBandPNP=true",
+                                "plotPoints=500",  "plotYAuto=true",   "plotYMax=1000",
+                                "plotYMin=0"};
+        // 由数据设定's, after the record format.
+        const QString text = QStringLiteral("recordFormat=text");
+        const QStringList afterChart =
+            QStringList{text, "teachCount=1000", "teachMargin=10", "teachSource=evaluation"};
         QTest::newRow("no file: every key written")
             << QByteArray() << "9600" << QString() << QString()
             << QStringList{noReconnect, "autoSaveDir=", "baudRate=0", "manualFileSavePath="} +
-                   chart + QStringList{text};
+                   chart + afterChart;
         QTest::newRow("rate and manual file")
             << QByteArray("[globalSetting]\nbaudRate=3\nmanualFileSavePath=/data/run 1/hist.txt\n")
             << "115200"
             << "/data/run 1/hist.txt" << QString()
             << QStringList{noReconnect, "autoSaveDir=", "baudRate=3",
                            "manualFileSavePath=/data/run 1/hist.txt"} +
-                   chart + QStringList{text};
+                   chart + afterChart;
         QTest::newRow("locations restored")
             << QByteArray("[globalSetting]\nbaudRate=1\nmanualFileSavePath=/data/run "
                           "1/hist.txt\nautoSaveDir=/data/auto\n")
@@ -61,13 +66,13 @@ private slots:
             << "/data/auto"
             << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=1",
                            "manualFileSavePath=/data/run 1/hist.txt"} +
-                   chart + QStringList{text};
+                   chart + afterChart;
         QTest::newRow("timed save folder only")
             << QByteArray("[globalSetting]\nautoSaveDir=/data/auto\n") << "9600" << QString()
             << "/data/auto"
             << QStringList{noReconnect, "autoSaveDir=/data/auto", "baudRate=0",
                            "manualFileSavePath="} +
-                   chart + QStringList{text};
+                   chart + afterChart;
     }
     void windowAppliesTheFile()
     {

@@ -1380,6 +1380,14 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
         <source>最近读数的个数 N</source>
         <translation>N, the number of recent readings</translation>
     </message>
+    <message>
+        <source>由数据设定：读数的最小值减去、最大值加上的余量</source>
+        <translation>From data: taken off the lowest reading and added to the highest</translation>
+    </message>
+    <message>
+        <source>由数据设定所用的读数</source>
+        <translation>The readings From data takes</translation>
+    </message>
 </context>
 <context>
     <name>WindowTeach</name>

@@ -141,6 +141,8 @@ void OutputBands::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         painter->setPen(QPen(edge, 1, Qt::DashLine));
         painter->drawLine(band.topLeft(), band.topRight());
         painter->drawLine(band.bottomLeft(), band.bottomRight());
+        // Readable over the line.
+        painter->fillRect(labelBoxes[size_t(output)], QColor(255, 255, 255, 200));
         painter->setPen(colour(output).darker(130));
         painter->drawText(labelBoxes[size_t(output)], Qt::AlignCenter, label(output));
     }

@@ -9,9 +9,15 @@ using outputprediction::Prediction;
 PredictionLabels::PredictionLabels(const Labels &labels, QObject *parent)
     : QObject(parent), labels(labels)
 {
-    // Their texts may change at every tick.
-    for (QLabel *label : labels)
+    for (QLabel *label : labels) {
+        // Apart from the one before it.
+        label->setContentsMargins(8, 0, 0, 0);
+        // The chart's controls leave them what room they have; their texts do not widen the
+        // window.
+        label->setMinimumWidth(1);
+        // Their texts may change at every tick.
         new LabelBackdrop(label);
+    }
     show();
 }
 
