@@ -13,7 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-// 读取全部参数 and the profile on the tab 输出设置, clicked as the operator clicks them, against
+// 读取全部参数 and the profile on the tab 调试, clicked as the operator clicks them, against
 // the simulated sensor over a pseudo-terminal: what goes on the line, the boxes, the labels, the
 // files, the check dialog and its report.
 class TestCommissioningPanel : public QObject

@@ -1388,6 +1388,10 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
         <source>由数据设定所用的读数</source>
         <translation>The readings From data takes</translation>
     </message>
+    <message>
+        <source>调试</source>
+        <translation>Commissioning</translation>
+    </message>
 </context>
 <context>
     <name>WindowTeach</name>
