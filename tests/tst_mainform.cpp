@@ -68,9 +68,11 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("LX40K-D"));
         auto *tabs = window->findChild<QTabWidget *>("tabWidget");
         QVERIFY(tabs);
-        QCOMPARE(tabs->count(), 2);
+        // The commissioning's tab after the form's own two.
+        QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->tabText(0), QStringLiteral("基本设置"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("输出设置"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("调试"));
         QCOMPARE(tabs->currentIndex(), 0);
     }
 
