@@ -1,5 +1,6 @@
 #include "filesizelimit.h"
 #include "program/englishcatalogue.h"
+#include "report/checkwords.h"
 #include "report/commissioningreport.h"
 
 #include <QCoreApplication>
@@ -265,7 +266,8 @@ void TestCommissioningReport::words_data()
         << QStringList{QStringLiteral("未通过"), QStringLiteral("序列号 未读到"),
                        QStringLiteral("软件版本号 未读到"), QStringLiteral("无统计数据"),
                        QStringLiteral("无图表")}
-        << QStringList{QStringLiteral("序列号 S00042"), QStringLiteral("1534.275")} << 0;
+        // (the check table names the profile's serial number: 序列号 S00042 — 仅显示)
+        << QStringList{QStringLiteral("1534.275")} << 0;
     QTest::newRow("long table") << Fixture::LongTable << false << sensor << QStringList{} << 1;
     // The command line's reports are in English.
     QTest::newRow("failed, in English")
@@ -293,13 +295,21 @@ void TestCommissioningReport::words()
         QVERIFY(installEnglishCatalogue(*QCoreApplication::instance()));
         translator = QCoreApplication::instance()->findChild<QTranslator *>();
     }
+    // The rows' words below are read in the report's language.
+    const struct Uninstall
+    {
+        QTranslator *translator;
+        ~Uninstall()
+        {
+            if (translator) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        }
+    } uninstall{translator};
     const QString pdf = written(
         fixture, QString::fromLatin1(QTest::currentDataTag())
                      .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
-    if (translator) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
-    }
     QVERIFY(!pdf.isEmpty());
 
     const QString text =
@@ -327,10 +337,11 @@ void TestCommissioningReport::words()
     for (const CheckRow &row : content(fixture).rows) {
         const QRegularExpression rowLine(
             QStringLiteral("(^|\\s)%1\\s+%2\\s+(%3|—)\\s+%4\\s*$")
-                .arg(
-                    QRegularExpression::escape(row.item), QRegularExpression::escape(row.expected),
-                    QRegularExpression::escape(row.read.isEmpty() ? QStringLiteral("—") : row.read),
-                    QRegularExpression::escape(verdictWords.value(row.verdict))));
+                .arg(QRegularExpression::escape(checkwords::item(row.item)),
+                     QRegularExpression::escape(checkwords::value(row.expected)),
+                     QRegularExpression::escape(row.read.isEmpty() ? QStringLiteral("—")
+                                                                   : checkwords::value(row.read)),
+                     QRegularExpression::escape(verdictWords.value(row.verdict))));
         QVERIFY2(!lines.filter(rowLine).isEmpty(), qPrintable(rowLine.pattern()));
     }
 

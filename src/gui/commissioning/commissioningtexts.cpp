@@ -1,6 +1,7 @@
 #include "commissioning/commissioningtexts.h"
 
 #include "device/acknowledgements.h"
+#include "report/checkwords.h"
 
 #include <QLatin1String>
 
@@ -30,33 +31,6 @@ constexpr StepText stepTexts[] = {
     {"ZoomPostiveBtn", QT_TRANSLATE_NOOP("CommissioningTexts", "%1距离区间同向")},
     {"ZoomInverBtn", QT_TRANSLATE_NOOP("CommissioningTexts", "%1距离区间反向")},
     {"ZoomSetBtn", QT_TRANSLATE_NOOP("CommissioningTexts", "%1距离区间 [ %2 ] - [ %3 ]CM")},
-};
-
-// The check rows' words: a whole item, or an output's item with the output's name after it.
-struct Words
-{
-    const char *words;
-    const char *text;
-};
-
-constexpr Words sensorItems[] = {
-    {"serial number", QT_TRANSLATE_NOOP("CommissioningTexts", "序列号")},
-    {"software version", QT_TRANSLATE_NOOP("CommissioningTexts", "软件版本号")},
-    {"divider", QT_TRANSLATE_NOOP("CommissioningTexts", "分频因子")},
-    {"baud rate", QT_TRANSLATE_NOOP("CommissioningTexts", "波特率")},
-};
-
-constexpr Words outputItems[] = {
-    {"on/off ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 开关")},
-    {"polarity ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 极性")},
-    {"window ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 距离区间")},
-};
-
-constexpr Words values[] = {
-    {"on", QT_TRANSLATE_NOOP("CommissioningTexts", "打开")},
-    {"off", QT_TRANSLATE_NOOP("CommissioningTexts", "关闭")},
-    {"same", QT_TRANSLATE_NOOP("CommissioningTexts", "同向")},
-    {"inverse", QT_TRANSLATE_NOOP("CommissioningTexts", "反向")},
 };
 
 struct OutputPrefix
@@ -170,25 +144,12 @@ QString CommissioningTexts::verdict(profile::CheckRow::Verdict verdict)
 
 QString CommissioningTexts::checkItem(const QString &item)
 {
-    for (const Words &words : sensorItems) {
-        if (item == QLatin1String(words.words))
-            return translated(words.text);
-    }
-    for (const Words &words : outputItems) {
-        const QLatin1String prefix(words.words);
-        if (item.startsWith(prefix))
-            return translated(words.text).arg(item.mid(prefix.size()));
-    }
-    return item;
+    return checkwords::item(item);
 }
 
 QString CommissioningTexts::checkValue(const QString &value)
 {
-    for (const Words &words : values) {
-        if (value == QLatin1String(words.words))
-            return translated(words.text);
-    }
-    return value;
+    return checkwords::value(value);
 }
 
 QStringList CommissioningTexts::unconfirmed(const ConfirmedSetup &setup)

@@ -1,5 +1,7 @@
 #include "report/commissioningreport.h"
 
+#include "report/checkwords.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -375,8 +377,8 @@ void Sheet::checkTable()
     bool anyNotReadable = false;
     for (const profile::CheckRow &row : content.rows) {
         anyNotReadable = anyNotReadable || row.verdict == Verdict::NotReadable;
-        rows.append({Cell{row.item}, Cell{row.expected},
-                     Cell{row.read.isEmpty() ? QStringLiteral("—") : row.read},
+        rows.append({Cell{checkwords::item(row.item)}, Cell{checkwords::value(row.expected)},
+                     Cell{row.read.isEmpty() ? QStringLiteral("—") : checkwords::value(row.read)},
                      Cell{verdictText(row.verdict), colourOf(row.verdict), true}});
     }
     table({0.3, 0.25, 0.25, 0.2},

@@ -1,0 +1,67 @@
+#include "report/checkwords.h"
+
+#include <QCoreApplication>
+#include <QLatin1String>
+
+namespace checkwords {
+
+namespace {
+
+// The check rows' words: a whole item, or an output's item with the output's name after it.
+struct Words
+{
+    const char *words;
+    const char *text;
+};
+
+constexpr Words sensorItems[] = {
+    {"serial number", QT_TRANSLATE_NOOP("CommissioningTexts", "序列号")},
+    {"software version", QT_TRANSLATE_NOOP("CommissioningTexts", "软件版本号")},
+    {"divider", QT_TRANSLATE_NOOP("CommissioningTexts", "分频因子")},
+    {"baud rate", QT_TRANSLATE_NOOP("CommissioningTexts", "波特率")},
+};
+
+constexpr Words outputItems[] = {
+    {"on/off ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 开关")},
+    {"polarity ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 极性")},
+    {"window ", QT_TRANSLATE_NOOP("CommissioningTexts", "%1 距离区间")},
+};
+
+constexpr Words values[] = {
+    {"on", QT_TRANSLATE_NOOP("CommissioningTexts", "打开")},
+    {"off", QT_TRANSLATE_NOOP("CommissioningTexts", "关闭")},
+    {"same", QT_TRANSLATE_NOOP("CommissioningTexts", "同向")},
+    {"inverse", QT_TRANSLATE_NOOP("CommissioningTexts", "反向")},
+};
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("CommissioningTexts", text);
+}
+
+} // namespace
+
+QString item(const QString &item)
+{
+    for (const Words &words : sensorItems) {
+        if (item == QLatin1String(words.words))
+            return translated(words.text);
+    }
+    for (const Words &words : outputItems) {
+        const QLatin1String prefix(words.words);
+        if (item.startsWith(prefix))
+            return translated(words.text).arg(item.mid(prefix.size()));
+    }
+    return item;
+}
+
+QString value(const QString &value)
+{
+    for (const Words &words : values) {
+        if (value == QLatin1String(words.words))
+            return translated(words.text);
+    }
+    return value;
+}
+
+} // namespace checkwords
