@@ -228,27 +228,6 @@ Profile: %5</translation>
 <context>
     <name>CommissioningReport</name>
     <message>
-        <source>通过</source>
-        <comment>verdict of a row</comment>
-        <translation>pass</translation>
-    </message>
-    <message>
-        <source>不符</source>
-        <translation>does not match</translation>
-    </message>
-    <message>
-        <source>无应答</source>
-        <translation>no answer</translation>
-    </message>
-    <message>
-        <source>无法读回</source>
-        <translation>not readable</translation>
-    </message>
-    <message>
-        <source>仅显示</source>
-        <translation>shown only</translation>
-    </message>
-    <message>
         <source>序列号未读到</source>
         <translation>serial number not read</translation>
     </message>

@@ -126,20 +126,7 @@ QString CommissioningTexts::failure(const CommandSequence::StepResult &result)
 
 QString CommissioningTexts::verdict(profile::CheckRow::Verdict verdict)
 {
-    using Verdict = profile::CheckRow::Verdict;
-    switch (verdict) {
-    case Verdict::Pass:
-        return tr("通过");
-    case Verdict::Fail:
-        return tr("不符");
-    case Verdict::NoAnswer:
-        return tr("无应答");
-    case Verdict::NotReadable:
-        return tr("无法读回");
-    case Verdict::Shown:
-        break;
-    }
-    return tr("仅显示");
+    return checkwords::verdict(verdict);
 }
 
 QString CommissioningTexts::checkItem(const QString &item)

@@ -64,4 +64,22 @@ QString value(const QString &value)
     return value;
 }
 
+QString verdict(profile::CheckRow::Verdict verdict)
+{
+    using Verdict = profile::CheckRow::Verdict;
+    switch (verdict) {
+    case Verdict::Pass:
+        return translated(QT_TRANSLATE_NOOP("CommissioningTexts", "通过"));
+    case Verdict::Fail:
+        return translated(QT_TRANSLATE_NOOP("CommissioningTexts", "不符"));
+    case Verdict::NoAnswer:
+        return translated(QT_TRANSLATE_NOOP("CommissioningTexts", "无应答"));
+    case Verdict::NotReadable:
+        return translated(QT_TRANSLATE_NOOP("CommissioningTexts", "无法读回"));
+    case Verdict::Shown:
+        break;
+    }
+    return translated(QT_TRANSLATE_NOOP("CommissioningTexts", "仅显示"));
+}
+
 } // namespace checkwords

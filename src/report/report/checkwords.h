@@ -1,12 +1,16 @@
 #pragma once
 
+#include "commissioning/profile.h"
+
 #include <QString>
 
-// A check row's item and values as the core names them ("window PNP", "inverse"), in the
+// A check row's item, values and verdict as the core names them ("window PNP", "inverse"), in the
 // installed language: the words the check dialog and the report show.
 namespace checkwords {
 
 QString item(const QString &item);
 QString value(const QString &value);
+// A check row's verdict: 通过, 不符, 无应答, 无法读回, 仅显示.
+QString verdict(profile::CheckRow::Verdict verdict);
 
 } // namespace checkwords

@@ -95,7 +95,6 @@ public:
         return page;
     }
 
-    static QString verdictText(profile::CheckRow::Verdict verdict);
     static QString documentTitle(const Content &content);
 
 private:
@@ -143,24 +142,6 @@ private:
     const QFont footerFont = sized(7.5);
     const double cellPadding = mm(1.2);
 };
-
-QString Sheet::verdictText(profile::CheckRow::Verdict verdict)
-{
-    using Verdict = profile::CheckRow::Verdict;
-    switch (verdict) {
-    case Verdict::Pass:
-        return tr("通过", "verdict of a row");
-    case Verdict::Fail:
-        return tr("不符");
-    case Verdict::NoAnswer:
-        return tr("无应答");
-    case Verdict::NotReadable:
-        return tr("无法读回");
-    case Verdict::Shown:
-        return tr("仅显示");
-    }
-    return {};
-}
 
 QString Sheet::documentTitle(const Content &content)
 {
@@ -379,7 +360,7 @@ void Sheet::checkTable()
         anyNotReadable = anyNotReadable || row.verdict == Verdict::NotReadable;
         rows.append({Cell{checkwords::item(row.item)}, Cell{checkwords::value(row.expected)},
                      Cell{row.read.isEmpty() ? QStringLiteral("—") : checkwords::value(row.read)},
-                     Cell{verdictText(row.verdict), colourOf(row.verdict), true}});
+                     Cell{checkwords::verdict(row.verdict), colourOf(row.verdict), true}});
     }
     table({0.3, 0.25, 0.25, 0.2},
           {Cell{tr("项目")}, Cell{tr("期望")}, Cell{tr("读回")}, Cell{tr("结论")}}, rows);
