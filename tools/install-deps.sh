@@ -11,6 +11,8 @@ packages=(
   qttools5-dev qttools5-dev-tools qttranslations5-l10n
   python3 # tst_recordformat reads the CSV records with Python's csv module
   poppler-utils # tst_commissioningreport reads the PDF reports back (pdftotext, pdftoppm)
+  libmosquitto-dev # publishing to an MQTT broker
+  mosquitto mosquitto-clients # the publishing suites start a broker of their own
   "$@"
 )
 

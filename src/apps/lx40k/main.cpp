@@ -118,6 +118,7 @@ int record(QCoreApplication &app, const arguments::Arguments &args)
     options.count = args.count;
     options.reconnect = args.reconnect;
     options.statusLine = stderrIsTerminal();
+    options.publish = args.publish;
 
     Recorder recorder(options);
     quitOnTerminationSignals(app);
@@ -134,6 +135,16 @@ int record(QCoreApplication &app, const arguments::Arguments &args)
                       .arg(QDir::toNativeSeparators(options.folder))
                       .arg(summary.dropped)
                       .arg(summary.notWritten));
+    if (summary.publishing) {
+        const PublishStatus &published = *summary.publishing;
+        // What was still queued at the end is not published.
+        print(stdout, QStringLiteral("Published to the broker under %1: %2 readings; %3 dropped, "
+                                     "%4 not sent.")
+                          .arg(published.topicRoot)
+                          .arg(published.published)
+                          .arg(published.dropped)
+                          .arg(published.queued));
+    }
     if (summary.notWritten > 0) {
         print(stderr, QStringLiteral("lx40k: %1 readings received could not be written.")
                           .arg(summary.notWritten));

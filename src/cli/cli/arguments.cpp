@@ -3,6 +3,7 @@
 #include "cli/exitcodes.h"
 #include "program/commandline.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <limits>
@@ -32,6 +33,14 @@ const QList<OptionRule> &optionRules()
         {"duration", true, {Action::Record}},
         {"count", true, {Action::Record}},
         {"reconnect", false, {Action::Record}},
+        {"mqtt-host", true, {Action::Record}},
+        {"mqtt-port", true, {Action::Record}},
+        {"mqtt-user", true, {Action::Record}},
+        {"mqtt-password", true, {Action::Record}},
+        {"mqtt-ca", true, {Action::Record}},
+        {"mqtt-root", true, {Action::Record}},
+        {"mqtt-qos", true, {Action::Record}},
+        {"mqtt-queue", true, {Action::Record}},
     };
     return rules;
 }
@@ -100,6 +109,72 @@ Parsed profileArguments(Arguments result, const QHash<QString, QString> &values)
     result.reportFile = values.value(QStringLiteral("report"));
     if (values.contains(QStringLiteral("report")) && result.reportFile.isEmpty())
         return refuse(QStringLiteral("--report needs the file of the PDF."));
+    return {result, {}};
+}
+
+// record's --mqtt-… options: all or none of them with --mqtt-host.
+Parsed publishArguments(Arguments result, const QHash<QString, QString> &values)
+{
+    const QString host = values.value(QStringLiteral("mqtt-host"));
+    if (!values.contains(QStringLiteral("mqtt-host"))) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.key().startsWith(QLatin1String("mqtt-")))
+                return refuse(QStringLiteral("--%1 needs --mqtt-host.").arg(it.key()));
+        return {result, {}};
+    }
+    if (host.isEmpty())
+        return refuse(QStringLiteral("--mqtt-host takes the broker's host name or address."));
+    PublishSettings publish;
+    publish.broker.host = host;
+    publish.program = QStringLiteral("lx40k");
+    if (values.contains(QStringLiteral("mqtt-port"))) {
+        const QString text = values.value(QStringLiteral("mqtt-port"));
+        const std::optional<qint64> port = wholeNumber(text, 1, 65535);
+        if (!port)
+            return refuse(
+                QStringLiteral("--mqtt-port takes a port from 1 to 65535, not '%1'.").arg(text));
+        publish.broker.port = int(*port);
+    }
+    publish.broker.user = values.value(QStringLiteral("mqtt-user"));
+    // The password from the environment keeps it out of the process list.
+    publish.broker.password = values.contains(QStringLiteral("mqtt-password"))
+                                  ? values.value(QStringLiteral("mqtt-password"))
+                                  : qEnvironmentVariable("LX40K_MQTT_PASSWORD");
+    if (!publish.broker.password.isEmpty() && publish.broker.user.isEmpty())
+        return refuse(QStringLiteral("A broker password needs --mqtt-user."));
+    if (values.contains(QStringLiteral("mqtt-ca"))) {
+        publish.broker.caFile = values.value(QStringLiteral("mqtt-ca"));
+        if (!QFileInfo(publish.broker.caFile).isFile() ||
+            !QFileInfo(publish.broker.caFile).isReadable())
+            return refuse(QStringLiteral("--mqtt-ca: '%1' is not a readable file.")
+                              .arg(publish.broker.caFile));
+    }
+    if (values.contains(QStringLiteral("mqtt-root"))) {
+        const QString text = values.value(QStringLiteral("mqtt-root"));
+        publish.topicRoot = publishformat::cleanTopicRoot(text);
+        if (publish.topicRoot.isEmpty())
+            return refuse(
+                QStringLiteral("--mqtt-root takes a topic without the wildcards + and #, not '%1'.")
+                    .arg(text));
+    }
+    if (values.contains(QStringLiteral("mqtt-qos"))) {
+        const QString text = values.value(QStringLiteral("mqtt-qos"));
+        const std::optional<qint64> qos = wholeNumber(text, 0, 1);
+        if (!qos)
+            return refuse(QStringLiteral("--mqtt-qos takes 0 or 1, not '%1'.").arg(text));
+        publish.readingsQos = int(*qos);
+    }
+    if (values.contains(QStringLiteral("mqtt-queue"))) {
+        const QString text = values.value(QStringLiteral("mqtt-queue"));
+        const std::optional<qint64> readings = wholeNumber(text, 1, 100 * ReadingFlow::lineRate);
+        if (!readings)
+            return refuse(QStringLiteral("--mqtt-queue takes a number of readings from 1 to %1, "
+                                         "not '%2'.")
+                              .arg(100 * ReadingFlow::lineRate)
+                              .arg(text));
+        publish.queueReadings = *readings;
+    }
+    result.publish = publish;
     return {result, {}};
 }
 
@@ -231,7 +306,7 @@ Parsed parse(const QStringList &arguments)
                     .arg(text));
     }
     result.reconnect = values.contains(QStringLiteral("reconnect"));
-    return {result, {}};
+    return publishArguments(result, values);
 }
 
 QString helpText()
@@ -251,6 +326,15 @@ QString helpText()
                "      reading received written and a summary. --reconnect opens a lost link\n"
                "      again every second instead of ending.\n"
                "      On a terminal a status line on stderr once a second.\n"
+               "      [--mqtt-host H [--mqtt-port P] [--mqtt-user U] [--mqtt-password W]\n"
+               "       [--mqtt-ca FILE] [--mqtt-root TOPIC] [--mqtt-qos 0|1] [--mqtt-queue N]]\n"
+               "      Publishes the readings, a second's statistics and the status to the MQTT\n"
+               "      broker H (port 1883; TLS with --mqtt-ca; the password also from\n"
+               "      LX40K_MQTT_PASSWORD) under TOPIC (default lx40k/<port name>): "
+               "TOPIC/readings\n"
+               "      (QoS 0, or 1), TOPIC/stats, TOPIC/status (retained). While the broker is\n"
+               "      away up to N readings wait (default %7, ten seconds); older ones are\n"
+               "      dropped and counted. The record goes on whatever the broker does.\n"
                "  get ITEM --port P [--baud B] [--json]\n"
                "      divider | serial | version | window ma|pnp|npn\n"
                "  set ITEM --port P [--baud B] [--json]\n"
@@ -286,7 +370,8 @@ QString helpText()
         .arg(exitcodes::sensorFailed)
         .arg(exitcodes::badCommandLine)
         .arg(exitcodes::linkFailed)
-        .arg(exitcodes::notWritten);
+        .arg(exitcodes::notWritten)
+        .arg(PublishSettings().queueReadings);
 }
 
 QString versionText()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/recordformat.h"
+#include "publish/publisher.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ struct Arguments
     std::optional<qint64> durationMs;
     std::optional<qint64> count;
     bool reconnect = false;
+    // --mqtt-host given: the readings, statistics and status go to that broker as well.
+    std::optional<PublishSettings> publish;
 
     // get / set: the words after the subcommand ("window", "ma", "100", "2000").
     QStringList words;

@@ -1,6 +1,7 @@
 #include "cli/recorder.h"
 
 #include "cli/exitcodes.h"
+#include "publish/publishservice.h"
 #include "recording/autosavefile.h"
 #include "recording/timedsavesession.h"
 #include "serial/portcheck.h"
@@ -29,6 +30,18 @@ void printError(const QString &text)
 }
 
 } // namespace
+
+QString publishSummary(const PublishStatus &status)
+{
+    // By PublishStatus::State.
+    static const char *const states[] = {"off",     "connecting",  "connected",
+                                         "refused", "unreachable", "failed"};
+    return QStringLiteral(", broker %1, %2 published, %3 queued, %4 dropped")
+        .arg(QLatin1String(states[int(status.state)]))
+        .arg(status.published)
+        .arg(status.queued)
+        .arg(status.dropped);
+}
 
 Recorder::Recorder(const Options &options, QObject *parent) : QObject(parent), options(options)
 {
@@ -106,6 +119,12 @@ bool Recorder::start()
         failure = QStringLiteral("Cannot open %1: %2.").arg(options.line.portName, notAPort);
         return false;
     }
+    if (options.publish) {
+        PublishSettings publish = *options.publish;
+        publish.portName = options.line.portName;
+        publisher = new PublishService(publish, this);
+        connect(publisher, &PublishService::statusChanged, this, &Recorder::publishStatusChanged);
+    }
     session->setFolder(options.folder);
     session->setFormat(options.format);
     // Before the open: readings may be taken in while the open's answer is waited for. Nothing
@@ -137,6 +156,8 @@ bool Recorder::start()
         return false;
     }
 
+    if (publisher)
+        publisher->linkOpened(options.line.portName);
     sinceStart.start();
     if (options.statusLine)
         statusClock.start();
@@ -158,6 +179,8 @@ void Recorder::linkAnswer(const QString &what, bool ok)
     if (reconnect->takeOpenAnswer(ok) != ReconnectPolicy::Answer::Reconnected)
         return;
     session->linkOpened();
+    if (publisher)
+        publisher->linkOpened(options.line.portName);
     printError(QStringLiteral("the link to %1 is back after %2 s.")
                    .arg(options.line.portName)
                    .arg(reconnect->gapSeconds()));
@@ -175,6 +198,8 @@ void Recorder::takeBatch(const ReadingBatch &batch)
         kept.resize(int(*options.count - summary.readings));
     summary.readings += kept.size();
     session->addReadings(kept);
+    if (publisher)
+        publisher->offer(kept);
     if (options.count && summary.readings >= *options.count)
         end(exitcodes::done);
 }
@@ -189,6 +214,8 @@ void Recorder::linkLost()
     droppedBefore += droppedNow;
     droppedNow = 0;
     session->linkClosed();
+    if (publisher)
+        publisher->linkClosed();
     if (ending)
         return;
     if (!options.reconnect) {
@@ -223,6 +250,47 @@ void Recorder::printWarning(const QString &text)
     session->warningClosed();
 }
 
+void Recorder::publishStatusChanged(const PublishStatus &status)
+{
+    // Told on stderr when the broker's state changes: a problem, and the return after one.
+    using State = PublishStatus::State;
+    if (status.state == publishState && status.reason == publishReason)
+        return;
+    const State before = std::exchange(publishState, status.state);
+    publishReason = status.reason;
+    QString text;
+    switch (status.state) {
+    case State::Connected:
+        if (before != State::Connecting && before != State::Off)
+            text = QStringLiteral("the broker %1 took the connection; publishing under %2.");
+        else if (before == State::Connecting && !status.reason.isEmpty())
+            text = QStringLiteral("the broker %1 is back; publishing under %2.");
+        break;
+    case State::Connecting:
+        if (!status.reason.isEmpty())
+            text = QStringLiteral("the broker %1 went away (%3); trying again, readings wait.");
+        break;
+    case State::Refused:
+        text = QStringLiteral("the broker %1 refused the connection: %3; trying again.");
+        break;
+    case State::Unreachable:
+        text = QStringLiteral("the broker %1 cannot be reached: %3; trying again.");
+        break;
+    case State::Failed:
+        text = QStringLiteral("cannot publish to %1: %3.");
+        break;
+    case State::Off:
+        break;
+    }
+    if (text.isEmpty())
+        return;
+    if (statusShown)
+        std::fputc('\n', stderr);
+    const auto &broker = options.publish->broker;
+    printError(text.arg(QStringLiteral("%1:%2").arg(broker.host).arg(broker.port), status.topicRoot,
+                        status.reason));
+}
+
 void Recorder::showStatus()
 {
     const qint64 rate = summary.readings - readingsAtLastStatus;
@@ -232,7 +300,8 @@ void Recorder::showStatus()
                              .arg(rate)
                              .arg(droppedBefore + droppedNow)
                              .arg(currentFile.isEmpty() ? QStringLiteral("no file yet")
-                                                        : QFileInfo(currentFile).fileName());
+                                                        : QFileInfo(currentFile).fileName()) +
+                         (publisher ? publishSummary(publisher->lastStatus()) : QString());
     // Back to the start of the line and clear it: one line that changes.
     std::fprintf(stderr, "\r\033[K%s", qPrintable(line));
     std::fflush(stderr);
@@ -259,6 +328,10 @@ Recorder::Summary Recorder::finish()
     }
     stopSerialThread();
     session->finish();
+    if (publisher) {
+        publisher->linkClosed();
+        summary.publishing = publisher->end();
+    }
     finishWriter();
     summary.files = filesWritten.size();
     summary.dropped = droppedBefore + droppedNow;

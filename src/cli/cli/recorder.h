@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/recordformat.h"
+#include "publish/publisher.h"
 #include "serial/linkparameters.h"
 #include "serial/reading.h"
 
@@ -13,10 +14,14 @@
 #include <optional>
 
 class AutoSaveFile;
+class PublishService;
 class QThread;
 class ReconnectPolicy;
 class SerialMsg;
 class TimedSaveSession;
+
+// ", broker connected, 120 published, 3 queued, 0 dropped": the status line's and summary's part.
+QString publishSummary(const PublishStatus &status);
 
 // `lx40k record`: the window's receiver, timed save and writer without the window. The serial
 // worker and the writer run on threads of their own, as in the window; the readings pass through
@@ -38,6 +43,8 @@ public:
         bool reconnect = false;
         // Once a second on stderr: readings, rate, drops, current file.
         bool statusLine = false;
+        // Every reading recorded goes to this broker as well.
+        std::optional<PublishSettings> publish;
     };
 
     struct Summary
@@ -47,6 +54,7 @@ public:
         qint64 dropped = 0;    // lost on the way from the port (the receiver fell behind)
         qint64 notWritten = 0; // received, but not in a file when the record ended
         bool linkLost = false; // ended by a lost link (no --reconnect)
+        std::optional<PublishStatus> publishing; // its last status, when publishing
     };
 
     explicit Recorder(const Options &options, QObject *parent = nullptr);
@@ -68,6 +76,7 @@ private:
     void writeDone(const QString &path, int lineCount);
     void showStatus();
     void printWarning(const QString &text);
+    void publishStatusChanged(const PublishStatus &status);
     // Ends the application's event loop with this status (the duration or the count reached,
     // the link lost).
     void end(int exitCode);
@@ -82,6 +91,9 @@ private:
     AutoSaveFile *writer = nullptr;
     TimedSaveSession *session = nullptr;
     ReconnectPolicy *reconnect = nullptr;
+    PublishService *publisher = nullptr;
+    PublishStatus::State publishState = PublishStatus::State::Off;
+    QString publishReason;
     QTimer saveClock;
     QTimer statusClock;
     QTimer durationClock;
