@@ -43,10 +43,13 @@ private slots:
         const QStringList chart{"plotBandMA=true", "plotBandNPN=true", "plotBandPNP=true",
                                 "plotPoints=500",  "plotYAuto=true",   "plotYMax=1000",
                                 "plotYMin=0"};
-        // 由数据设定's, after the record format.
+        // 发布's, between the chart's and the record format; 由数据设定's after the record format.
         const QString text = QStringLiteral("recordFormat=text");
         const QStringList afterChart =
-            QStringList{text, "teachCount=1000", "teachMargin=10", "teachSource=evaluation"};
+            QStringList{"publish=false",     "publishCaFile=",   "publishHost=localhost",
+                        "publishPassword=",  "publishPort=1883", "publishReadingsQos=0",
+                        "publishTopicRoot=", "publishUser=",     text,
+                        "teachCount=1000",   "teachMargin=10",   "teachSource=evaluation"};
         QTest::newRow("no file: every key written")
             << QByteArray() << "9600" << QString() << QString()
             << QStringList{noReconnect, "autoSaveDir=", "baudRate=0", "manualFileSavePath="} +

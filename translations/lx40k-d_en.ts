@@ -880,6 +880,134 @@ Profile: %5</translation>
     </message>
 </context>
 <context>
+    <name>PublishDialog</name>
+    <message>
+        <source>发布到 MQTT 代理</source>
+        <translation>Publish to an MQTT broker</translation>
+    </message>
+    <message>
+        <source>发布读数、统计和状态</source>
+        <translation>Publish the readings, statistics and status</translation>
+    </message>
+    <message>
+        <source>代理主机</source>
+        <translation>Broker host</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>无需登录时留空</source>
+        <translation>Empty when no login is needed</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>CA 证书 (TLS)</source>
+        <translation>CA certificate (TLS)</translation>
+    </message>
+    <message>
+        <source>不使用 TLS 时留空</source>
+        <translation>Empty without TLS</translation>
+    </message>
+    <message>
+        <source>选择…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>主题根</source>
+        <translation>Topic root</translation>
+    </message>
+    <message>
+        <source>lx40k/&lt;序列号或串口名&gt;</source>
+        <translation>lx40k/&lt;serial number or port name&gt;</translation>
+    </message>
+    <message>
+        <source>读数 QoS</source>
+        <translation>Readings QoS</translation>
+    </message>
+    <message>
+        <source>0（最多一次）</source>
+        <translation>0 (at most once)</translation>
+    </message>
+    <message>
+        <source>1（至少一次）</source>
+        <translation>1 (at least once)</translation>
+    </message>
+    <message>
+        <source>选择 CA 证书</source>
+        <translation>Choose the CA certificate</translation>
+    </message>
+    <message>
+        <source>证书 (*.crt *.pem);;所有文件 (*)</source>
+        <translation>Certificates (*.crt *.pem);;All files (*)</translation>
+    </message>
+    <message>
+        <source>请填写代理主机</source>
+        <translation>Enter the broker host</translation>
+    </message>
+    <message>
+        <source>密码需要用户名</source>
+        <translation>A password needs a user</translation>
+    </message>
+    <message>
+        <source>CA 证书文件无法读取</source>
+        <translation>The CA certificate file cannot be read</translation>
+    </message>
+    <message>
+        <source>主题根不能包含 + 或 #</source>
+        <translation>The topic root cannot hold + or #</translation>
+    </message>
+</context>
+<context>
+    <name>PublishPanel</name>
+    <message>
+        <source>发布：关</source>
+        <translation>Publish: off</translation>
+    </message>
+    <message>
+        <source>发布：正在连接</source>
+        <translation>Publish: connecting</translation>
+    </message>
+    <message>
+        <source>发布：连接中断，正在重连 · 排队 %1 · 丢弃 %2</source>
+        <translation>Publish: connection lost, reconnecting · queued %1 · dropped %2</translation>
+    </message>
+    <message>
+        <source>发布：已连接 · 排队 %1 · 丢弃 %2</source>
+        <translation>Publish: connected · queued %1 · dropped %2</translation>
+    </message>
+    <message>
+        <source>发布：代理拒绝连接 · 丢弃 %1</source>
+        <translation>Publish: the broker refused · dropped %1</translation>
+    </message>
+    <message>
+        <source>发布：无法连接代理 · 丢弃 %1</source>
+        <translation>Publish: broker not reachable · dropped %1</translation>
+    </message>
+    <message>
+        <source>发布：设置无法使用</source>
+        <translation>Publish: the settings cannot be used</translation>
+    </message>
+    <message>
+        <source>未发布到 MQTT 代理</source>
+        <translation>Not publishing to an MQTT broker</translation>
+    </message>
+    <message>
+        <source>代理 %1:%2，主题根 %3
+已发布 %4 个读数，排队 %5，丢弃 %6</source>
+        <translation>Broker %1:%2, topic root %3
+%4 readings published, %5 queued, %6 dropped</translation>
+    </message>
+</context>
+<context>
     <name>ResultPanel</name>
     <message>
         <source>已丢弃 %1</source>
@@ -1370,6 +1498,18 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     <message>
         <source>调试</source>
         <translation>Commissioning</translation>
+    </message>
+    <message>
+        <source>把读数、每秒统计和状态发布到 MQTT 代理</source>
+        <translation>Publish the readings, the statistics of each second and the status to an MQTT broker</translation>
+    </message>
+    <message>
+        <source>发布…</source>
+        <translation>Publish…</translation>
+    </message>
+    <message>
+        <source>发布：关</source>
+        <translation>Publish: off</translation>
     </message>
 </context>
 <context>

@@ -246,6 +246,86 @@ void AppSettings::setTeachCount(int count)
     store(teachCountKey, QString::number(count));
 }
 
+bool AppSettings::publish()
+{
+    return readFlag(publishKey, false);
+}
+
+void AppSettings::setPublish(bool on)
+{
+    store(publishKey, on);
+}
+
+QString AppSettings::publishHost()
+{
+    return readText(publishHostKey, QStringLiteral("localhost"));
+}
+
+void AppSettings::setPublishHost(const QString &host)
+{
+    store(publishHostKey, host);
+}
+
+int AppSettings::publishPort()
+{
+    return readNumber(publishPortKey, 1883, 1, 65535);
+}
+
+void AppSettings::setPublishPort(int port)
+{
+    store(publishPortKey, QString::number(port));
+}
+
+QString AppSettings::publishUser()
+{
+    return readText(publishUserKey, QString());
+}
+
+void AppSettings::setPublishUser(const QString &user)
+{
+    store(publishUserKey, user);
+}
+
+QString AppSettings::publishPassword()
+{
+    return readText(publishPasswordKey, QString());
+}
+
+void AppSettings::setPublishPassword(const QString &password)
+{
+    store(publishPasswordKey, password);
+}
+
+QString AppSettings::publishCaFile()
+{
+    return readText(publishCaFileKey, QString());
+}
+
+void AppSettings::setPublishCaFile(const QString &path)
+{
+    store(publishCaFileKey, path);
+}
+
+QString AppSettings::publishTopicRoot()
+{
+    return readText(publishTopicRootKey, QString());
+}
+
+void AppSettings::setPublishTopicRoot(const QString &root)
+{
+    store(publishTopicRootKey, root);
+}
+
+int AppSettings::publishReadingsQos()
+{
+    return readNumber(publishReadingsQosKey, 0, 0, 1);
+}
+
+void AppSettings::setPublishReadingsQos(int qos)
+{
+    store(publishReadingsQosKey, QString::number(qos));
+}
+
 QString AppSettings::readText(const char *key, const QString &fallback)
 {
     return storedValue(key, fallback).toString();

@@ -42,6 +42,14 @@ public:
     static constexpr char teachMarginKey[] = "globalSetting/teachMargin";
     static constexpr char teachSourceKey[] = "globalSetting/teachSource";
     static constexpr char teachCountKey[] = "globalSetting/teachCount";
+    static constexpr char publishKey[] = "globalSetting/publish";
+    static constexpr char publishHostKey[] = "globalSetting/publishHost";
+    static constexpr char publishPortKey[] = "globalSetting/publishPort";
+    static constexpr char publishUserKey[] = "globalSetting/publishUser";
+    static constexpr char publishPasswordKey[] = "globalSetting/publishPassword";
+    static constexpr char publishCaFileKey[] = "globalSetting/publishCaFile";
+    static constexpr char publishTopicRootKey[] = "globalSetting/publishTopicRoot";
+    static constexpr char publishReadingsQosKey[] = "globalSetting/publishReadingsQos";
 
     // The index of the connection panel's baud rate, as stored; the panel judges the text.
     // Default "0".
@@ -109,6 +117,28 @@ public:
     static void setTeachSource(const QString &name);
     static int teachCount();
     static void setTeachCount(int count);
+
+    // 发布 to an MQTT broker: on or off ("true" or "false" as for autoReconnect; default false),
+    // the broker's host (default "localhost") and port (digits, 1 to 65535, default 1883), the
+    // login (none by default; the password is kept as typed, so the file is the operator's to
+    // guard), a CA file for TLS (none: no TLS), the topic root (none: lx40k/<serial number or
+    // port>), the readings' QoS (exactly "0" or "1", default 0).
+    static bool publish();
+    static void setPublish(bool on);
+    static QString publishHost();
+    static void setPublishHost(const QString &host);
+    static int publishPort();
+    static void setPublishPort(int port);
+    static QString publishUser();
+    static void setPublishUser(const QString &user);
+    static QString publishPassword();
+    static void setPublishPassword(const QString &password);
+    static QString publishCaFile();
+    static void setPublishCaFile(const QString &path);
+    static QString publishTopicRoot();
+    static void setPublishTopicRoot(const QString &root);
+    static int publishReadingsQos();
+    static void setPublishReadingsQos(int qos);
 
 private:
     static QString readText(const char *key, const QString &fallback);

@@ -9,6 +9,7 @@
 #include "device/windowteach.h"
 #include "evaluation/evaluationwindow.h"
 #include "program/commandline.h"
+#include "publishing/publishpanel.h"
 #include "recording/autosavefile.h"
 #include "recording/timedsavesession.h"
 #include "results/computerdata.h"
@@ -92,6 +93,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
                         this);
     timedSave = new TimedSaveSession(this);
     setupTracker = new SetupTracker(this);
+    publishPanel = new PublishPanel(ui->publishBtn, ui->publishStatus, this);
     // The result labels change their texts at every tick.
     new SteadyTabs(ui->tabWidget);
     createWorkers();
@@ -115,6 +117,9 @@ Widget::Widget(QWidget *parent) : QWidget(parent), ui(new Ui::Widget)
     restoreSaveLocations();
     restoreRecordFormat();
     linkPanel->scanPorts();
+    // Until a link opens, the port chosen names the topic root.
+    publishPanel->portChosen(ui->serialPortInfoListBox->currentText());
+    publishPanel->restore();
 }
 
 void Widget::applyStartOptions(const StartOptions &options)
@@ -239,13 +244,20 @@ void Widget::connectObjects()
         dropsTold = false;
         resultPanel->linkOpened();
         timedSave->linkOpened();
+        publishPanel->linkOpened();
     });
+    connect(linkPanel, &LinkPanel::linkRequested, publishPanel,
+            [this](const LinkSettings &line, bool open) {
+                if (open)
+                    publishPanel->portChosen(line.portName);
+            });
     // Closed or lost alike: the labels show the end of the stream, and timed saving writes what
     // was collected and pauses until the link opens again with the box still ticked.
     const auto linkEnded = [this] {
         takeReadingsOnTheirWay();
         resultPanel->linkClosed();
         timedSave->linkClosed();
+        publishPanel->linkClosed();
     };
     connect(linkPanel, &LinkPanel::closed, this, linkEnded);
     connect(linkPanel, &LinkPanel::lost, this, linkEnded);
@@ -292,6 +304,8 @@ void Widget::connectObjects()
 
     connect(setupTracker, &SetupTracker::setupChanged, plotWidget,
             [this] { plotWidget->showSetup(setupTracker->setup()); });
+    connect(setupTracker, &SetupTracker::setupChanged, publishPanel,
+            [this] { publishPanel->showSetup(setupTracker->setup()); });
 
     connect(windowTeach, &WindowTeach::rangeWanted, evaluationWorker,
             &EvaluationWorker::measureRange);
@@ -398,6 +412,8 @@ void Widget::shutdown()
     evaluationThread = nullptr;
     evaluationWorker = nullptr;
     resultPanel->linkClosed();
+    publishPanel->linkClosed();
+    publishPanel->shutdown();
     finishTimedSave();
     saveTimer.stop();
 }
@@ -447,6 +463,7 @@ void Widget::showResultMsgSlot(ReadingBatch batch, qint64 pointNum)
 {
     resultPanel->addReadings(batch, pointNum);
     timedSave->addReadings(batch);
+    publishPanel->offer(batch);
     emit evaluationReadings_signal(batch);
 }
 

@@ -19,6 +19,7 @@ class EvaluationWindow;
 class EvaluationWorker;
 class LinkPanel;
 class PlotWidget;
+class PublishPanel;
 class QThread;
 class ResultPanel;
 class SerialMsg;
@@ -41,6 +42,7 @@ class Widget;
 //   TimedSaveSession  the timed save's series; the window runs its clock and shows its warning
 //   EvaluationWindow  评估, a window of its own, made at the first click; its worker is fed the
 //                     readings this window takes
+//   PublishPanel      发布…: the readings, statistics and status to an MQTT broker
 // The slot names below stay as they are: the form connects its controls to on_<object>_<signal>
 // by name, and the workers' signals are wired to the others.
 class Widget : public QWidget
@@ -171,6 +173,7 @@ private:
     TimedSaveSession *timedSave = nullptr;
     PlotWidget *plotWidget = nullptr;
     CommissioningPanel *commissioningPanel = nullptr;
+    PublishPanel *publishPanel = nullptr;
     // What the sensor confirmed in this link, from every command sent and every answer.
     SetupTracker *setupTracker = nullptr;
     WindowTeach *windowTeach = nullptr;
