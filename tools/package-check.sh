@@ -11,7 +11,10 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 echo "package: $deb"
-dpkg-deb -f "$deb" Depends
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "$depends"
+# Publishing links Debian's MQTT client library.
+grep -q 'libmosquitto1' <<<"$depends" || { echo "the package does not depend on libmosquitto1" >&2; exit 1; }
 for f in usr/bin/lx40k-d usr/bin/lx40k usr/bin/lx40k-sim usr/share/applications/lx40k-d.desktop \
          usr/share/icons/hicolor/scalable/apps/lx40k-d.svg; do
   [ -e "$root/$f" ] || { echo "missing from the package: /$f" >&2; exit 1; }
