@@ -177,9 +177,6 @@ void Publisher::connectionEvent(MqttConnection::Event event, const QString &reas
         status.reason = reason;
         break;
     case Event::Unreachable:
-        // A refusal ends its try with a broken connection as well; the refusal is the news.
-        if (status.state == State::Refused)
-            return;
         status.state = State::Unreachable;
         status.reason = reason;
         break;
