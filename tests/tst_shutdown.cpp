@@ -47,6 +47,7 @@ private slots:
     void signalUnderLoadSavesEveryReading();
     void stalledSaveFolderDoesNotHoldTheExit();
     void signalWithLinesNotWrittenAsksNothing();
+    void signalWhileAskedEndsTheProgram();
 
 private:
     void start(const QStringList &arguments,
@@ -177,6 +178,33 @@ void TestShutdown::signalWithLinesNotWrittenAsksNothing()
     QVERIFY2(lost.hasMatch(), errors.constData());
     QCOMPARE(lost.captured(1).toLongLong(), delivered);
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestShutdown::signalWhileAskedEndsTheProgram()
+{
+    // The window is closed with lines not written, and the operator has the question in front of
+    // them when a signal comes: the program ends, asks nothing more, and logs the lines as lost.
+    const QString folder = workDir->filePath("gone");
+    start({"asked", folder});
+    waitForOutput("asked: ");
+    ::kill(pid_t(program->processId()), SIGTERM);
+    const QByteArray errors = finish();
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program->exitCode() == 0, errors.constData());
+    QCOMPARE(out.count("asked: "), 1);
+    const qint64 delivered = deliveredReadings(out);
+    QVERIFY2(delivered > 0, out.constData());
+    const QRegularExpressionMatch asked =
+        QRegularExpression(QStringLiteral("^asked: 自动保存有 (\\d+) 行数据未能写入文件"),
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(out));
+    QVERIFY2(asked.hasMatch(), out.constData());
+    QCOMPARE(asked.captured(1).toLongLong(), delivered);
+    const QRegularExpressionMatch lost =
+        QRegularExpression("lines of the timed save lost at exit: (\\d+)").match(errors);
+    QVERIFY2(lost.hasMatch(), errors.constData());
+    QCOMPARE(lost.captured(1).toLongLong(), delivered);
+    QVERIFY(!errors.contains("discarded by the operator"));
 }
 
 QTEST_GUILESS_MAIN(TestShutdown)

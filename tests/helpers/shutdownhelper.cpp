@@ -4,6 +4,9 @@
 //   signal          reports "link open" on standard output and waits for SIGINT or SIGTERM;
 //   load FOLDER     as signal, with the simulator program ($LX40K_SIM) streaming at the line's
 //                   top rate and timed saving into FOLDER from the first reading on;
+//   asked FOLDER    as load, with FOLDER not there: once the link has delivered some readings
+//                   the window is closed, and the question about the lines not written opens.
+//                   Each time it shows, "asked: " and its text go to standard output;
 //   stalled FOLDER  timed saving into FOLDER, where a file system that never answers is mounted
 //                   (a stalled network share), some readings on the link, then the window closed.
 // Once the window has gone it prints "readings N": the readings the link delivered to the window.
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
@@ -33,6 +37,23 @@
 namespace {
 
 constexpr int stalledReadings = 500;
+// Readings on the link before the window is closed: lines the timed save cannot write.
+constexpr int readingsBeforeClose = 5000;
+
+// Reports each showing of the question about the lines the timed save could not write.
+class QuestionWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show && box->text().contains("未能写入文件")) {
+            std::printf("asked: %s\n", box->text().toUtf8().constData());
+            std::fflush(stdout);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -45,11 +66,13 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     quitOnTerminationSignals(app);
+    QuestionWatch questions;
+    app.installEventFilter(&questions);
 
     PtyMaster device;
     QProcess sim;
     QString portName;
-    if (how == "load") {
+    if (how == "load" || how == "asked") {
         sim.start(qEnvironmentVariable("LX40K_SIM"), {"--rate", "18432"});
         if (!sim.waitForStarted() || !sim.waitForReadyRead())
             return 3;
@@ -101,8 +124,10 @@ int main(int argc, char *argv[])
                 if (delivered < stalledReadings)
                     return;
             }
+            if (how == "asked" && delivered < readingsBeforeClose)
+                return;
             poll.stop();
-            if (how == "close" || how == "stalled") {
+            if (how == "close" || how == "stalled" || how == "asked") {
                 window.close();
             } else {
                 std::fputs("link open\n", stdout);

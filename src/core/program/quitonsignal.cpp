@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcSignals, "lx40k.app")
 
 // A signal handler may only write to a descriptor; the event loop reads the other end.
 int signalSockets[2] = {-1, -1};
+bool signalled = false;
 
 void onTerminationSignal(int)
 {
@@ -43,6 +44,7 @@ void quitOnTerminationSignals(QCoreApplication &app)
         char bytes[16];
         while (::read(signalSockets[0], bytes, sizeof bytes) > 0) {
         }
+        signalled = true;
         QCoreApplication::quit();
     });
 
@@ -63,11 +65,21 @@ void quitOnTerminationSignals(QCoreApplication &app)
         Qt::QueuedConnection);
 }
 
+bool quittingOnSignal()
+{
+    return signalled;
+}
+
 #else
 
 void quitOnTerminationSignals(QCoreApplication &app)
 {
     Q_UNUSED(app)
+}
+
+bool quittingOnSignal()
+{
+    return false;
 }
 
 #endif

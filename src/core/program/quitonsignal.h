@@ -6,3 +6,7 @@ class QCoreApplication;
 // orderly shutdown runs instead of the process dying with its threads. Before the event loop
 // runs they end the process at once, as by default. No-op off POSIX.
 void quitOnTerminationSignals(QCoreApplication &app);
+
+// True once a caught SIGINT or SIGTERM has ended the event loops. From then on a modal dialog
+// returns at once, unanswered: code that asks in a loop must stop asking.
+bool quittingOnSignal();

@@ -1,5 +1,6 @@
 #include "window/unwrittenlines.h"
 
+#include "program/quitonsignal.h"
 #include "recording/historyfile.h"
 #include "window/operatornotices.h"
 
@@ -8,10 +9,12 @@
 #include <QPushButton>
 
 qint64 UnwrittenLines::settle(OperatorNotices &notices, QWidget *parent,
-                              QVector<LineBacklog::Batch> lines)
+                              QVector<LineBacklog::Batch> &lines)
 {
     QString folder;
-    while (!lines.isEmpty()) {
+    // A signal ends every event loop, the question's included, and each dialog opened after it
+    // returns at once unanswered: asking again would go round for ever.
+    while (!lines.isEmpty() && !quittingOnSignal()) {
         const qint64 count = LineBacklog::lineCount(lines);
         QMessageBox question(
             QMessageBox::Warning, tr("警告"),
@@ -22,8 +25,13 @@ qint64 UnwrittenLines::settle(OperatorNotices &notices, QWidget *parent,
         QPushButton *discardButton = question.addButton(tr("丢弃"), QMessageBox::DestructiveRole);
         question.setDefaultButton(saveButton);
         question.setEscapeButton(saveButton);
-        if (notices.askAtExit(question) == discardButton)
+        const QAbstractButton *answer = notices.askAtExit(question);
+        if (quittingOnSignal())
+            break;
+        if (answer == discardButton) {
+            lines.clear();
             return count;
+        }
         folder = QFileDialog::getExistingDirectory(parent, tr("请选择保存文件夹路径."), folder,
                                                    QFileDialog::ShowDirsOnly);
         if (folder.isEmpty())

@@ -65,12 +65,14 @@ public:
 
 protected:
     // Closed by the operator: the program ends in order here, and the operator decides what
-    // becomes of lines the timed save could not write (a signal ends it without asking).
+    // becomes of lines the timed save could not write (a signal ends it without asking, or ends
+    // the asking; the lines are logged as lost).
     void closeEvent(QCloseEvent *event) override;
 
 signals:
     void connectSerial_signal(QString serialPort, int baud, int DataBits, int Parity, int StopBits,
                               bool flag);
+    // Inert: the serial worker takes readings and awaited answers at all times.
     void setDataMode_signal(bool status);
     void sendSerial_signal(QString cmd);
     void updatePlot_signal();
@@ -126,7 +128,7 @@ private slots:
     void showResultMsgSlot(ReadingBatch batch, qint64 pointNum);
     // Not connected: the result panel's own timer runs the tick.
     void showTimerSlot();
-    // "crrentTof" (sic) is this parameter's documented name; keep the spelling.
+    // "crrentTof" (sic): its name in the wiring; keep the spelling.
     void dealedDataSlot(int crrentTof, float mean, float std);
     // Not connected: the result panel's redraw tick goes to the chart directly.
     void updateTimerSlot();
