@@ -1,5 +1,6 @@
 #include "results/historymodel.h"
 #include "results/historyview.h"
+#include "windowrig.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <numeric>
 
 namespace {
 
@@ -66,6 +69,15 @@ Action wheelDown(int notches)
     return {Action::Wheel, -notches};
 }
 const Action clear{Action::Clear};
+
+// The view is at the bottom and shows the newest line.
+bool showsNewest(const HistoryView &view)
+{
+    const QScrollBar *bar = view.verticalScrollBar();
+    const int newest = view.model()->rowCount() - 1;
+    return bar->value() == bar->maximum() &&
+           view.viewport()->rect().contains(view.visualRect(view.model()->index(newest, 0)));
+}
 
 // A history list of its own window, about fifteen lines high (and `taller` pixels), filled with
 // readings 1..filled.
@@ -126,13 +138,7 @@ struct ShownHistory
     // Readings are numbered from 1 and the history holds the newest: where reading n is.
     int readingAt(int row) const { return next - view.model()->rowCount() + row; }
     int rowOf(int reading) const { return reading - (next - view.model()->rowCount()); }
-    bool showsNewest() const
-    {
-        const QScrollBar *bar = view.verticalScrollBar();
-        const int newest = view.model()->rowCount() - 1;
-        return bar->value() == bar->maximum() &&
-               view.viewport()->rect().contains(view.visualRect(view.model()->index(newest, 0)));
-    }
+    bool showsNewest() const { return ::showsNewest(view); }
 
     HistoryView view;
     int next = 1;
@@ -218,6 +224,7 @@ private slots:
     void followsTheNewestUnlessScrolledUp();
     void aClickedLineStaysWhileReadingsCome_data();
     void aClickedLineStaysWhileReadingsCome();
+    void aClickedLineStaysInTheRunningWindow();
     void looksLikeATextBox();
     void paintsOnlyTheLinesThatComeIntoView_data();
     void paintsOnlyTheLinesThatComeIntoView();
@@ -508,6 +515,100 @@ void TestHistoryView::aClickedLineStaysWhileReadingsCome()
     case Place::Oldest:
         QFAIL("not a case here");
     }
+}
+
+// The window's own list with the simulated sensor streaming numbered readings, its history of
+// 600,000 full and turning at every tick. A click on the newest line keeps the list following; a
+// click on a line above it holds that reading where it was clicked, past the item view's delayed
+// scroll and while the readings go on coming.
+void TestHistoryView::aClickedLineStaysInTheRunningWindow()
+{
+    WindowRig rig;
+    rig.startSimulator();
+    rig.openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    rig.openLink();
+    auto *view = rig.find<HistoryView>("resultHistory");
+    QVERIFY(view->isVisible());
+    const HistoryLog &log = view->log();
+    QCOMPARE(log.capacity(), 600000);
+
+    // Filled at five times the line rate, which the window keeps up with; the clicks come at the
+    // line rate. Readings numbered from 1, more than the test takes: a reading dropped on a busy
+    // machine leaves a gap in the numbers, which stay in order.
+    constexpr double lineRate = 18432;
+    QVector<int> numbered(3000000);
+    std::iota(numbered.begin(), numbered.end(), 1);
+    rig.sim->setReadingSequence(numbered);
+    rig.sim->setRate(5 * lineRate);
+    QTRY_VERIFY_WITH_TIMEOUT(log.isFull(), 120000);
+    rig.sim->setRate(lineRate);
+
+    const auto newest = [&log] {
+        return log.at(log.size() - 1).distance;
+    };
+    const auto rowOf = [&log](int reading) {
+        int low = 0;
+        int high = log.size();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (log.at(middle).distance < reading)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < log.size() && log.at(low).distance == reading ? low : -1;
+    };
+    // Until the window's tick has put newer readings into the history.
+    const auto nextTick = [&] {
+        const int before = newest();
+        QTRY_VERIFY_WITH_TIMEOUT(newest() != before, 30000);
+    };
+    // The item view scrolls to a pressed line once the double-click interval and 100 ms have
+    // passed: waiting past that timer is the point.
+    const auto pastTheDelayedScroll = [&] {
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        const int delay = QApplication::doubleClickInterval() + 100 + 400;
+        QTRY_VERIFY_WITH_TIMEOUT(sinceClick.elapsed() > delay, 30000);
+    };
+    nextTick();
+    QVERIFY(showsNewest(*view));
+
+    // The newest line.
+    const QRect newestAt = view->visualRect(view->model()->index(log.size() - 1, 0));
+    QVERIFY(view->viewport()->rect().contains(newestAt));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, newestAt.center());
+    pastTheDelayedScroll();
+    for (int tick = 0; tick < 3; ++tick) {
+        nextTick();
+        QVERIFY2(showsNewest(*view), qPrintable(QStringLiteral("tick %1").arg(tick)));
+    }
+
+    // A line higher up, in the middle of the list.
+    const int row = view->indexAt(view->viewport()->rect().center()).row();
+    QVERIFY(row >= 0 && row < log.size() - 1);
+    const int reading = log.at(row).distance;
+    const QRect clickedAt = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, clickedAt.center());
+    pastTheDelayedScroll();
+    for (int tick = 0; tick < 3; ++tick) {
+        nextTick();
+        QVERIFY(!showsNewest(*view));
+        const int now = rowOf(reading);
+        QVERIFY2(now >= 0, qPrintable(QStringLiteral("reading %1 gone").arg(reading)));
+        QVERIFY(view->selectionModel()->isRowSelected(now, QModelIndex()));
+        const QRect nowAt = view->visualRect(view->model()->index(now, 0));
+        // Held at the bottom, where the view may cut its top line, it starts at a line's top edge
+        // from the next tick on: the lines may move by half a line, no more.
+        QVERIFY2(qAbs(nowAt.top() - clickedAt.top()) <= clickedAt.height() / 2,
+                 qPrintable(QStringLiteral("tick %1: clicked at y %2, now at y %3")
+                                .arg(tick)
+                                .arg(clickedAt.top())
+                                .arg(nowAt.top())));
+    }
+    rig.sim->setStreaming(false);
+    rig.closeLink();
 }
 
 void TestHistoryView::paintsOnlyTheLinesThatComeIntoView_data()

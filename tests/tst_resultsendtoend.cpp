@@ -29,6 +29,8 @@ private slots:
     void initTestCase();
     void knownSequenceReachesTheDisplay();
     void steadyRateShowsSteadily();
+    void unconnectedTickSlots_data();
+    void unconnectedTickSlots();
 
 private:
     // Picks the simulator's port at 921600 baud and connects.
@@ -165,6 +167,61 @@ void TestResultsEndToEnd::steadyRateShowsSteadily()
     window.findChild<QPushButton *>("closePortBtn")->click();
     QTRY_VERIFY(window.findChild<QPushButton *>("openPortBtn")->isEnabled());
     QCOMPARE(dps->text(), QString("0"));
+}
+
+void TestResultsEndToEnd::unconnectedTickSlots_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<bool>("panelShows");
+    QTest::addColumn<bool>("chartDraws");
+
+    QTest::newRow("showTimerSlot: the result panel's show tick")
+        << QByteArray("showTimerSlot") << true << false;
+    QTest::newRow("updateTimerSlot: the chart's redraw")
+        << QByteArray("updateTimerSlot") << false << true;
+}
+
+// The window's tick slots are in no connection of their own, yet each does what its name says,
+// and only that. Before a link has opened no tick runs: what the statistics worker and the serial
+// worker hand over waits for the slot.
+void TestResultsEndToEnd::unconnectedTickSlots()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(bool, panelShows);
+    QFETCH(bool, chartDraws);
+    Widget window;
+    window.show();
+    auto label = [&](const char *name) {
+        return window.findChild<QLabel *>(name)->text();
+    };
+    const QAbstractItemModel *history = window.findChild<HistoryView *>("resultHistory")->model();
+    auto *plot = window.findChild<PlotWidget *>();
+    const QString countedBefore = label("HistoryData");
+    const QString currentBefore = label("currentDistance");
+
+    const ReadingBatch batch = {{1000, 1234}, {1010, 1235}, {1020, 1236}};
+    QVERIFY(QMetaObject::invokeMethod(&window, "showResultMsgSlot", Q_ARG(ReadingBatch, batch),
+                                      Q_ARG(qint64, 3)));
+    QVERIFY(QMetaObject::invokeMethod(&window, "dealedDataSlot", Q_ARG(int, 1236),
+                                      Q_ARG(float, 1235.0f), Q_ARG(float, 0.8165f)));
+    plot->getDataSlot(batch);
+    QCoreApplication::processEvents();
+    QCOMPARE(history->rowCount(), 0);
+    QCOMPARE(plot->trace().points(), QVector<QPointF>());
+
+    QVERIFY(QMetaObject::invokeMethod(&window, slot.constData()));
+    if (panelShows) {
+        QCOMPARE(history->rowCount(), 3);
+        QVERIFY(history->index(2, 0).data().toString().endsWith(")     1236"));
+        QCOMPARE(label("HistoryData"), QStringLiteral("3"));
+        QCOMPARE(label("currentDistance"), QStringLiteral("1236"));
+    } else {
+        QCOMPARE(history->rowCount(), 0);
+        QCOMPARE(label("HistoryData"), countedBefore);
+        QCOMPARE(label("currentDistance"), currentBefore);
+    }
+    const QVector<QPointF> drawn = {{0, 1234}, {1, 1235}, {2, 1236}};
+    QCOMPARE(plot->trace().points(), chartDraws ? drawn : QVector<QPointF>());
 }
 
 QTEST_MAIN(TestResultsEndToEnd)

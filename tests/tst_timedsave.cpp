@@ -1,4 +1,6 @@
 #include "filedialog.h"
+#include "results/plottrace.h"
+#include "results/plotwidget.h"
 #include "window/widget.h"
 #include "windowrig.h"
 
@@ -535,6 +537,13 @@ void TestTimedSave::saveRightAfterDisconnectHoldsEveryReading()
     QTRY_VERIFY_WITH_TIMEOUT(counted->text().toLongLong() > 20000, 20000);
     QTest::mouseClick(button("closePortBtn"), Qt::LeftButton);
     QTRY_VERIFY(button("openPortBtn")->isEnabled());
+    // At once, before any tick: the ramp's last reading counted is the count less one, and the
+    // chart's newest point and 当前距离 are that reading.
+    const int lastCounted = int(counted->text().toLongLong() - 1);
+    const QVector<QPointF> &chart = window->findChild<PlotWidget *>()->trace().points();
+    QVERIFY(!chart.isEmpty());
+    QCOMPARE(chart.last().y(), double(lastCounted));
+    QCOMPARE(window->findChild<QLabel *>("currentDistance")->text().toInt(), lastCounted);
     QTest::mouseClick(button("saveBtn"), Qt::LeftButton);
     sim->setStreaming(false);
 
