@@ -1,9 +1,9 @@
 // Commands amid the stream: the serial worker on its own thread, as in the program, against the
 // simulated sensor on a pseudo-terminal. The same command is sent again and again, each time with
 // the stream running and once the previous answer has come or its wait is over; every answer
-// turns the worker back to the readings, as the window does. Prints how many commands were
-// confirmed (their own answer arrived while it was awaited) and how many readings were sent but
-// never passed on, per command.
+// is followed by the window's (inert) setDataModeSlot(true), as in the program. Prints how many
+// commands were confirmed (their own answer arrived while it was awaited) and how many readings
+// were sent but never passed on, per command.
 // Usage: bench_commands [--rate HZ] [--profile NAME] [--distance CM] [--amplitude CM]
 //                       [--answer-delay MS] [--commands N] [--command TEXT]
 
@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     int answersOfThisCommand = 0;
     int otherAnswers = 0;
     QObject::connect(worker, &SerialMsg::ackMainMsg_signal, &app, [&](QString code, QString) {
-        // As the window: every answer turns the worker back to the readings.
+        // As the window does on every answer; the slot is inert.
         QMetaObject::invokeMethod(worker, [worker] { worker->setDataModeSlot(true); });
         if (code == expected)
             ++answersOfThisCommand;

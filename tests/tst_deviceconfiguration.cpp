@@ -189,8 +189,7 @@ void TestDeviceConfiguration::commandAndAnswer_data()
     }
 }
 
-// A click puts its frame on the line; the answer returns the receiver to readings and changes
-// the form before its box opens.
+// A click puts its frame on the line; the answer changes the form before its box opens.
 void TestDeviceConfiguration::commandAndAnswer()
 {
     QFETCH(QString, control);

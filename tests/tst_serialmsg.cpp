@@ -678,7 +678,7 @@ void TestSerialMsg::twoCommandsGetBothAnswers()
     command("5A 1B 02 1B 1B ");
     command("5A 0D 02 0D 0D ");
     arrive(QByteArray::fromHex(answers.at(0).toLatin1()));
-    // The window turns back to readings on each answer it handles.
+    // As the window does on each answer it handles; inert, the second answer is still awaited.
     setDataMode(true);
     arrive(QByteArray::fromHex(answers.at(1).toLatin1()));
     QCOMPARE(collector->acks, expected);

@@ -44,8 +44,7 @@ DEVICE_BUTTON_SLOT(NPNZoomReadBtn)
 
 void Widget::ackMainMsgSlot(QString cmdStr, QString data)
 {
-    // Every answer, known or not, first lets the serial worker end its wait (unless it awaits
-    // another).
+    // Inert, kept in the wiring: the serial worker ends its wait for an answer by itself.
     emit setDataMode_signal(true);
     devicePanel->handleAnswer(cmdStr, data);
 }
