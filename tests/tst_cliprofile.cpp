@@ -338,8 +338,8 @@ void TestCliProfile::saveTellsWhatWasNotRead()
     QCOMPARE(saved.profile->setup.divider, std::optional<int>(999));
 }
 
-// --report writes a PDF, with or without a display platform named; one that cannot be written
-// is refused before the line.
+// --report writes a PDF, with or without a display platform named, with the chart of the
+// readings received during the check; one that cannot be written is refused before the line.
 void TestCliProfile::reportIsWritten()
 {
     const QString file = dir->filePath(QStringLiteral("profile.json"));
@@ -359,6 +359,23 @@ void TestCliProfile::reportIsWritten()
     QFile written(pdf);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(5), QByteArray("%PDF-"));
+    // The readings that streamed during the check: their statistics and their chart, an image
+    // drawn without the window (two heading lines, then one line an image).
+    const auto tool = [](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            qWarning() << program << process.readAllStandardError();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(images.size() - 2, 1);
+    const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const char *words :
+         {"Statistics snapshot", "the readings received during the check", "Chart"})
+        QVERIFY2(text.contains(QLatin1String(words)), words);
+    QVERIFY2(!text.contains(QStringLiteral("No chart")), qPrintable(text));
 
     const int sentBefore = received.size();
     const QString nowhere = dir->filePath(QStringLiteral("gone/report.pdf"));

@@ -28,9 +28,12 @@ private slots:
     void readAll();
     void readAllWhileStreaming();
     void buttonsFollowLinkAndSequence();
+    void singleClickDuringSequence_data();
+    void singleClickDuringSequence();
     void linkEndsMidSequence_data();
     void linkEndsMidSequence();
     void saveTellsWhatIsLeftOut();
+    void saveThatCannotBeWrittenSaysWhy();
     void check_data();
     void check();
     void applyThenCheckPassesAndReports();
@@ -53,8 +56,10 @@ private:
     // Answers the file dialog of a profile button; returns once its sequence has ended.
     void runWithProfile(const char *buttonName, const QString &path);
     QDialog *checkDialog() const;
-    // The check table as "item=verdict" lines.
-    QStringList checkVerdicts() const;
+    // The check table as "item=verdict" lines, or "item=read" lines.
+    QStringList checkVerdicts() const { return checkColumn(3); }
+    QStringList checkReads() const { return checkColumn(2); }
+    QStringList checkColumn(int column) const;
     // The box of this title; fails the test when there is none or more than one.
     MessageBoxCatcher::Box boxTitled(const QString &title) const;
     QStringList commandBytesOnLine() const;
@@ -157,16 +162,16 @@ QDialog *TestCommissioningPanel::checkDialog() const
     return nullptr;
 }
 
-QStringList TestCommissioningPanel::checkVerdicts() const
+QStringList TestCommissioningPanel::checkColumn(int column) const
 {
-    QStringList verdicts;
+    QStringList cells;
     QDialog *dialog = checkDialog();
     if (!dialog)
-        return verdicts;
+        return cells;
     const auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("checkTable"));
     for (int row = 0; row < table->rowCount(); ++row)
-        verdicts << table->item(row, 0)->text() + QLatin1Char('=') + table->item(row, 3)->text();
-    return verdicts;
+        cells << table->item(row, 0)->text() + QLatin1Char('=') + table->item(row, column)->text();
+    return cells;
 }
 
 MessageBoxCatcher::Box TestCommissioningPanel::boxTitled(const QString &title) const
@@ -297,6 +302,72 @@ void TestCommissioningPanel::buttonsFollowLinkAndSequence()
     QCOMPARE(enabled(), QStringLiteral("saveProfileBtn frequenceGetBtn"));
 }
 
+void TestCommissioningPanel::singleClickDuringSequence_data()
+{
+    QTest::addColumn<QString>("sequence");          // the button that starts it
+    QTest::addColumn<QByteArray>("profile");        // the file apply and check are given
+    QTest::addColumn<QString>("single");            // the button clicked while it runs
+    QTest::addColumn<QString>("notice");            // that button's box
+    QTest::addColumn<QStringList>("sequenceBoxes"); // the titles of the sequence's own boxes
+    QTest::addColumn<int>("steps");
+
+    const QByteArray profile = R"({"format": "lx40k-profile", "version": 1, "divider": 999,
+        "outputs": {"PNP": {"on": true, "polarity": "inverse", "min": 100, "max": 2000}}})";
+    QTest::newRow("读取全部参数, 红光指示打开")
+        << "readAllBtn" << QByteArray() << "redLaserOpenBtn" << QStringLiteral("红光指示打开成功")
+        << QStringList{readAllTitle} << 6;
+    // The question before it, and the summary after.
+    QTest::newRow("应用配置, 读取序列号")
+        << "applyProfileBtn" << profile << "readSerialNumberBtn" << QStringLiteral("序列号读取成功")
+        << QStringList{applyTitle, applyTitle} << 4;
+    // It ends with its dialog, not a box.
+    QTest::newRow("检查配置, NPN打开") << "checkProfileBtn" << profile << "NPNSetOpenBtn"
+                                       << QStringLiteral("NPN打开成功") << QStringList{} << 6;
+}
+
+// The answers a sequence awaits open no box of their own; a button clicked meanwhile still gets
+// its one command and its one box, shown while the sequence runs on.
+void TestCommissioningPanel::singleClickDuringSequence()
+{
+    QFETCH(QString, sequence);
+    QFETCH(QByteArray, profile);
+    QFETCH(QString, single);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, sequenceBoxes);
+    QFETCH(int, steps);
+
+    rig->openLink();
+    // Each answer 200 ms late: the click goes out while the sequence's first step is on the line.
+    rig->sim->setAnswerDelay(200);
+    QPushButton *sequenceButton = button(sequence.toLatin1().constData());
+    if (profile.isEmpty())
+        QTest::mouseClick(sequenceButton, Qt::LeftButton);
+    else
+        QVERIFY(answerFileDialog(sequenceButton, writeProfile(QStringLiteral("p.json"), profile)));
+    QVERIFY(!sequenceButton->isEnabled());
+    QList<bool> runningAtNotice;
+    boxes->onShown = [&](const MessageBoxCatcher::Box &box) {
+        if (box.title == QStringLiteral("提示"))
+            runningAtNotice << !sequenceButton->isEnabled();
+    };
+    QTest::mouseClick(button(single.toLatin1().constData()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(sequenceButton->isEnabled(), generousMs);
+    QVERIFY(boxes->waitForBoxes(sequenceBoxes.size() + 1));
+    rig->settleWorker();
+    boxes->onShown = nullptr;
+
+    QStringList titles;
+    for (const MessageBoxCatcher::Box &box : qAsConst(boxes->boxes)) {
+        if (box.title == QStringLiteral("提示"))
+            QCOMPARE(box.text, notice);
+        else
+            titles << box.title;
+    }
+    QCOMPARE(titles, sequenceBoxes);
+    QCOMPARE(runningAtNotice, QList<bool>{true});
+    QCOMPARE(line->size(), steps + 1);
+}
+
 void TestCommissioningPanel::linkEndsMidSequence_data()
 {
     QTest::addColumn<bool>("lost"); // else 断开
@@ -368,29 +439,63 @@ void TestCommissioningPanel::saveTellsWhatIsLeftOut()
     QCOMPARE(loaded.profile->port, rig->sim->portName());
 }
 
+// A profile that cannot be written is told with the reason, in the window's language.
+void TestCommissioningPanel::saveThatCannotBeWrittenSaysWhy()
+{
+    rig->openLink();
+    clickForBox("frequenceGetBtn");
+    boxes->clear();
+    const QString notAFolder = writeProfile(QStringLiteral("earlier.json"), "{}");
+    const QString path = notAFolder + QStringLiteral("/profile.json");
+    QVERIFY(answerFileDialog(button("saveProfileBtn"), path));
+    QVERIFY(boxes->waitForBoxes(1));
+
+    const MessageBoxCatcher::Box told = boxes->boxes.at(0);
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    const QString start = QStringLiteral("配置未保存：无法写入 %1：").arg(path);
+    QVERIFY2(told.text.startsWith(start) && told.text.size() > start.size() + 1 &&
+                 told.text.endsWith(QStringLiteral("。")),
+             qPrintable(told.text));
+    QVERIFY(!QFile::exists(path));
+}
+
 void TestCommissioningPanel::check_data()
 {
     QTest::addColumn<int>("changedMin"); // the PNP window's min set after the save; 0: unchanged
+    QTest::addColumn<bool>("newLink");   // the link closed and opened again before the check
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("pnpWindow");
+    QTest::addColumn<QStringList>("pnpSetReads"); // on/off and polarity, set by the buttons
 
-    QTest::newRow("as saved") << 0 << QStringLiteral("检查通过")
-                              << QStringLiteral("PNP 距离区间=通过");
-    QTest::newRow("PNP window changed")
-        << 300 << QStringLiteral("检查未通过") << QStringLiteral("PNP 距离区间=不符");
+    const QStringList setInThisLink{QStringLiteral("PNP 开关=打开（本次连接中设置）"),
+                                    QStringLiteral("PNP 极性=反向（本次连接中设置）")};
+    QTest::newRow("as saved") << 0 << false << QStringLiteral("检查通过")
+                              << QStringLiteral("PNP 距离区间=通过") << setInThisLink;
+    QTest::newRow("PNP window changed") << 300 << false << QStringLiteral("检查未通过")
+                                        << QStringLiteral("PNP 距离区间=不符") << setInThisLink;
+    QTest::newRow("in a new link")
+        << 0 << true << QStringLiteral("检查通过") << QStringLiteral("PNP 距离区间=通过")
+        << QStringList{QStringLiteral("PNP 开关=-"), QStringLiteral("PNP 极性=-")};
 }
 
-// The check reads everything back: the window the sensor has now decides.
+// The check reads everything back: the window the sensor has now decides. What cannot be read
+// back shows what was set in this link, marked so, and is never passed.
 void TestCommissioningPanel::check()
 {
     QFETCH(int, changedMin);
+    QFETCH(bool, newLink);
     QFETCH(QString, verdict);
     QFETCH(QString, pnpWindow);
+    QFETCH(QStringList, pnpSetReads);
 
     const QString path = savedProfile();
     if (changedMin != 0) {
         setPnpWindow(changedMin, 2000);
         boxes->clear();
+    }
+    if (newLink) {
+        rig->closeLink();
+        rig->openLink();
     }
     line->clear();
     runWithProfile("checkProfileBtn", path);
@@ -399,8 +504,12 @@ void TestCommissioningPanel::check()
     QCOMPARE(checkDialog()->findChild<QLabel *>(QStringLiteral("checkVerdict"))->text(), verdict);
     const QStringList verdicts = checkVerdicts();
     QVERIFY2(verdicts.contains(pnpWindow), qPrintable(verdicts.join(QLatin1Char(' '))));
-    QVERIFY2(verdicts.contains(QStringLiteral("PNP 极性=无法读回")),
-             qPrintable(verdicts.join(QLatin1Char(' '))));
+    for (const char *item : {"PNP 开关=无法读回", "PNP 极性=无法读回"})
+        QVERIFY2(verdicts.contains(QString::fromUtf8(item)),
+                 qPrintable(verdicts.join(QLatin1Char(' '))));
+    const QStringList reads = checkReads();
+    for (const QString &read : pnpSetReads)
+        QVERIFY2(reads.contains(read), qPrintable(reads.join(QLatin1Char(' '))));
     QVERIFY(boxes->boxes.isEmpty());
     // Reads only.
     QCOMPARE(commandBytesOnLine(), QStringList({"1B", "0D", "16", "33", "43", "53"}));
@@ -504,17 +613,26 @@ void TestCommissioningPanel::badFileSendsNothing_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason"); // in the window's Chinese, the input checks' own included
 
     const QByteArray head = R"({"format": "lx40k-profile", "version": 1, )";
-    QTest::newRow("not JSON") << "applyProfileBtn" << QByteArray("divider=999\n");
+    QTest::newRow("not JSON") << "applyProfileBtn" << QByteArray("divider=999\n")
+                              << QStringLiteral("文件不是 JSON：非法的值（第 1 个字符）。");
     QTest::newRow("newer version")
-        << "applyProfileBtn" << QByteArray(R"({"format": "lx40k-profile", "version": 2})");
-    QTest::newRow("divider out of range") << "applyProfileBtn" << head + R"("divider": 50000})";
-    QTest::newRow("divider a text") << "applyProfileBtn" << head + R"("divider": "999"})";
+        << "applyProfileBtn" << QByteArray(R"({"format": "lx40k-profile", "version": 2})")
+        << QStringLiteral("\"version\" 为 2：配置文件比本程序新，本程序读取版本 1。");
+    QTest::newRow("divider out of range")
+        << "applyProfileBtn" << head + R"("divider": 50000})"
+        << QStringLiteral("\"divider\" 被拒绝：分频因子超过阈值,可设置范围:[ 199 - 49999 ]");
+    QTest::newRow("divider a text")
+        << "applyProfileBtn" << head + R"("divider": "999"})"
+        << QStringLiteral("\"divider\" 必须是从 0 起的整数，不能是 \"999\"。");
     QTest::newRow("window with one end")
-        << "applyProfileBtn" << head + R"("outputs": {"PNP": {"min": 100}}})";
+        << "applyProfileBtn" << head + R"("outputs": {"PNP": {"min": 100}}})"
+        << QStringLiteral("\"outputs.PNP\" 有 \"min\" 而没有 \"max\"：距离区间须有两端。");
     QTest::newRow("check, window beyond the range")
-        << "checkProfileBtn" << head + R"("outputs": {"NPN": {"min": 0, "max": 20501}}})";
+        << "checkProfileBtn" << head + R"("outputs": {"NPN": {"min": 0, "max": 20501}}})"
+        << QStringLiteral("\"outputs.NPN\" 被拒绝：输入值超过阈值 [ 20500 ]");
 }
 
 // A refused file is told with its reason before anything goes out: the next single read is the
@@ -523,17 +641,16 @@ void TestCommissioningPanel::badFileSendsNothing()
 {
     QFETCH(QString, control);
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
 
     const QString path = writeProfile(QStringLiteral("bad.json"), content);
-    const QString expectedReason = profile::load(path).error;
-    QVERIFY(!expectedReason.isEmpty());
+    QCOMPARE(profile::load(path).error, reason);
     rig->openLink();
     QVERIFY(answerFileDialog(button(control.toLatin1().constData()), path));
     QVERIFY(boxes->waitForBoxes(1));
     QCOMPARE(boxes->boxes.at(0).icon, QMessageBox::Warning);
     QCOMPARE(boxes->boxes.at(0).text,
-             QStringLiteral("配置文件被拒绝，未向传感器发送任何命令。\n%1\n%2")
-                 .arg(path, expectedReason));
+             QStringLiteral("配置文件被拒绝，未向传感器发送任何命令。\n%1\n%2").arg(path, reason));
     QVERIFY(!checkDialog());
 
     clickForBox("readSerialNumberBtn");

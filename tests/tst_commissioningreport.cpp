@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -73,6 +74,11 @@ Content content(Fixture fixture)
     const auto row = [](const char *item, const char *expected, const char *read, Verdict verdict) {
         return CheckRow{QLatin1String(item), QLatin1String(expected), QLatin1String(read), verdict};
     };
+    // Not readable, and set in this link: the link's own value in the read column.
+    const auto setInThisLink = [](const char *item, const char *expected, const char *set) {
+        return CheckRow{QLatin1String(item), QLatin1String(expected), QLatin1String(set),
+                        Verdict::NotReadable, true};
+    };
     content.rows = {
         row("serial number", "S00042", "S00042", Verdict::Shown),
         row("software version", "1.2", "1.2", Verdict::Shown),
@@ -80,12 +86,12 @@ Content content(Fixture fixture)
         row("on/off 4-20mA", "on", "", Verdict::NotReadable),
         row("polarity 4-20mA", "same", "", Verdict::NotReadable),
         row("window 4-20mA", "100 - 2000", "100 - 2000", Verdict::Pass),
-        row("on/off PNP", "on", "", Verdict::NotReadable),
-        row("polarity PNP", "inverse", "", Verdict::NotReadable),
+        setInThisLink("on/off PNP", "on", "on"),
+        setInThisLink("polarity PNP", "inverse", "same"),
         row("window PNP", "300 - 800", "300 - 800", Verdict::Pass),
         row("on/off NPN", "off", "", Verdict::NotReadable),
         row("window NPN", "500 - 600", "500 - 600", Verdict::Pass),
-        row("baud rate", "921600", "", Verdict::NotReadable),
+        setInThisLink("baud rate", "921600", "921600"),
     };
     content.passed = true;
     content.statistics = commissioningreport::StatisticsSnapshot{
@@ -112,6 +118,7 @@ Content content(Fixture fixture)
         content.chart = {};
         for (CheckRow &row : content.rows) {
             row.read.clear();
+            row.setInThisLink = false;
             if (row.verdict == Verdict::Pass)
                 row.verdict = Verdict::NoAnswer;
         }
@@ -179,6 +186,8 @@ private slots:
     void unwritable();
     void defaultFileName_data();
     void defaultFileName();
+    void readingsChart_data();
+    void readingsChart();
 
 private:
     QString written(Fixture fixture, const QString &name);
@@ -253,7 +262,9 @@ void TestCommissioningReport::words_data()
                            QStringLiteral("1540 cm"),
                            QStringLiteral("199.8"),
                            QStringLiteral("最近 1000 个读数"),
-                           QStringLiteral("不在配置文件中")}
+                           QStringLiteral("不在配置文件中"),
+                           QStringLiteral("同向（本次连接中设置）"),
+                           QStringLiteral("921600（本次连接中设置）")}
         << QStringList{QStringLiteral("未通过"), QStringLiteral("无统计数据"),
                        QStringLiteral("无图表")}
         << 1;
@@ -274,7 +285,8 @@ void TestCommissioningReport::words_data()
         << Fixture::Failed << true
         << sensor + QStringList{QStringLiteral("FAILED"), QStringLiteral("Serial number S00042"),
                                 QStringLiteral("not in the profile"),
-                                QStringLiteral("Statistics snapshot")}
+                                QStringLiteral("Statistics snapshot"),
+                                QStringLiteral("normal (set in this link) not readable")}
         << QStringList{QStringLiteral("未通过"), QStringLiteral("不符"), QStringLiteral("通过")}
         << 1;
 }
@@ -340,7 +352,7 @@ void TestCommissioningReport::words()
                 .arg(QRegularExpression::escape(checkwords::item(row.item)),
                      QRegularExpression::escape(checkwords::value(row.expected)),
                      QRegularExpression::escape(row.read.isEmpty() ? QStringLiteral("—")
-                                                                   : checkwords::value(row.read)),
+                                                                   : checkwords::read(row)),
                      QRegularExpression::escape(verdictWords.value(row.verdict))));
         QVERIFY2(!lines.filter(rowLine).isEmpty(), qPrintable(rowLine.pattern()));
     }
@@ -489,6 +501,147 @@ void TestCommissioningReport::defaultFileName()
     Content report = content(Fixture::Passed);
     report.read.serialNumber = serialNumber;
     QCOMPARE(commissioningreport::defaultFileName(report), name);
+}
+
+namespace {
+
+// The chart's line: its colour, and the edges its antialiasing blends into the white.
+bool onTheLine(QRgb pixel)
+{
+    return qAbs(qRed(pixel) - 0x00) < 40 && qAbs(qGreen(pixel) - 0x5a) < 40 &&
+           qAbs(qBlue(pixel) - 0xb4) < 40;
+}
+
+// Where the line is drawn: its pixels' bounds, and its height in its first and last columns.
+struct Trace
+{
+    QRect bounds;
+    double firstColumnY = 0;
+    double lastColumnY = 0;
+};
+
+Trace traceOf(const QImage &chart)
+{
+    Trace trace;
+    const auto meanY = [&chart](int x) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < chart.height(); ++y)
+            if (onTheLine(chart.pixel(x, y))) {
+                sum += y;
+                ++count;
+            }
+        return count == 0 ? -1.0 : sum / count;
+    };
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            if (onTheLine(chart.pixel(x, y)))
+                trace.bounds |= QRect(x, y, 1, 1);
+    if (!trace.bounds.isEmpty()) {
+        trace.firstColumnY = meanY(trace.bounds.left());
+        trace.lastColumnY = meanY(trace.bounds.right());
+    }
+    return trace;
+}
+
+} // namespace
+
+enum class Shape { None, Dot, Rising, Falling, Flat };
+Q_DECLARE_METATYPE(Shape)
+
+void TestCommissioningReport::readingsChart_data()
+{
+    QTest::addColumn<QVector<int>>("distances");
+    QTest::addColumn<Shape>("shape");
+    const auto ramp = [](int count, int from, int step) {
+        QVector<int> distances;
+        for (int index = 0; index < count; ++index)
+            distances << from + index * step;
+        return distances;
+    };
+    QTest::newRow("none") << QVector<int>{} << Shape::None;
+    QTest::newRow("one reading") << QVector<int>{1534} << Shape::Dot;
+    QTest::newRow("two readings") << QVector<int>{1500, 1400} << Shape::Falling;
+    QTest::newRow("a few, rising") << QVector<int>{1000, 1200, 1100, 1900, 2000} << Shape::Rising;
+    QTest::newRow("constant") << QVector<int>(300, 750) << Shape::Flat;
+    // More readings than the chart has pixels across: each column from its lowest to its highest.
+    QTest::newRow("20,000 rising") << ramp(20000, 0, 1) << Shape::Rising;
+    QTest::newRow("20,000 falling, noisy") << [&ramp] {
+        QVector<int> distances = ramp(20000, 20000, -1);
+        for (int index = 0; index < distances.size(); ++index)
+            distances[index] += index % 7 * 40;
+        return distances;
+    }() << Shape::Falling;
+}
+
+// The command line's chart: drawn from the readings received during the check without the
+// window, the line where the readings are (the lowest at the bottom of the plot, the highest at
+// its top), a dot for one reading, nothing for none; in a report, the one image, and no "无图表".
+void TestCommissioningReport::readingsChart()
+{
+    QFETCH(QVector<int>, distances);
+    QFETCH(Shape, shape);
+
+    const QImage chart = commissioningreport::readingsChart(distances);
+    if (shape == Shape::None) {
+        QVERIFY(chart.isNull());
+        return;
+    }
+    QCOMPARE(chart.size(), QSize(1600, 640));
+    const Trace trace = traceOf(chart);
+    QVERIFY(!trace.bounds.isEmpty());
+    const QString where = QStringLiteral("line at %1,%2 %3x%4, from y %5 to y %6")
+                              .arg(trace.bounds.x())
+                              .arg(trace.bounds.y())
+                              .arg(trace.bounds.width())
+                              .arg(trace.bounds.height())
+                              .arg(trace.firstColumnY)
+                              .arg(trace.lastColumnY);
+    // The plot takes most of the picture, with room for the axes' words around it.
+    const QRect plotArea(100, 30, 1500, 580);
+    QVERIFY2(plotArea.contains(trace.bounds), qPrintable(where));
+    switch (shape) {
+    case Shape::Dot:
+        QVERIFY2(trace.bounds.width() < 20 && trace.bounds.height() < 20, qPrintable(where));
+        QVERIFY2(qAbs(trace.bounds.center().x() - chart.width() / 2) < 100, qPrintable(where));
+        break;
+    case Shape::Rising:
+    case Shape::Falling: {
+        // Across the plot, and from the bottom to the top of it.
+        QVERIFY2(trace.bounds.width() > 1300 && trace.bounds.height() > 350, qPrintable(where));
+        const double rise = trace.firstColumnY - trace.lastColumnY;
+        QVERIFY2(shape == Shape::Rising ? rise > 300 : rise < -300, qPrintable(where));
+        break;
+    }
+    case Shape::Flat:
+        QVERIFY2(trace.bounds.width() > 1300 && trace.bounds.height() < 10, qPrintable(where));
+        break;
+    case Shape::None:
+        break;
+    }
+
+    Content report = content(Fixture::Failed);
+    report.chart = chart;
+    const QString pdf = folder.filePath(
+        QStringLiteral("chart-%1.pdf")
+            .arg(QString::fromLatin1(QTest::currentDataTag())
+                     .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))));
+    QCOMPARE(commissioningreport::write(pdf, report), QString());
+    const QString keep = qEnvironmentVariable("LX40K_KEEP_REPORTS");
+    if (!keep.isEmpty()) {
+        QFile::remove(QDir(keep).filePath(QFileInfo(pdf).fileName()));
+        QFile::copy(pdf, QDir(keep).filePath(QFileInfo(pdf).fileName()));
+    }
+    const QStringList list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(list.size() - 2, 1);
+    const QStringList columns = list.last().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QCOMPARE(columns.at(3), QStringLiteral("1600"));
+    QCOMPARE(columns.at(4), QStringLiteral("640"));
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.contains(QStringLiteral("图表")));
+    QVERIFY(!text.contains(QStringLiteral("无图表")));
 }
 
 QTEST_MAIN(TestCommissioningReport)

@@ -38,7 +38,9 @@ QString rowsText(const QVector<profile::CheckRow> &rows)
 {
     QStringList lines;
     for (const profile::CheckRow &row : rows)
-        lines << QStringList{row.item, row.expected, row.read, profile::verdictText(row.verdict)}
+        lines << QStringList{row.item, row.expected,
+                             row.read + (row.setInThisLink ? QStringLiteral(" (set)") : QString()),
+                             profile::verdictText(row.verdict)}
                      .join(QLatin1Char('/'));
     return lines.join(QStringLiteral("; "));
 }
@@ -297,12 +299,15 @@ void TestProfile::readSteps()
                             "get window pnp | get window npn"));
 }
 
-// Expected: the full profile. Read: what the reads confirmed (a profile file stands in for it).
+// Expected: the full profile. Read: what the reads confirmed; set: what the link's own sets
+// confirmed (profile files stand in for both).
 void TestProfile::checkRows_data()
 {
     QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("set");
     QTest::addColumn<QString>("rows");
     QTest::addColumn<bool>("passed");
+    const QByteArray nothingSet = json("{'format': 'lx40k-profile', 'version': 1}");
     const QString head = QStringLiteral("serial number/S00042/S00042/not judged; "
                                         "software version/1.2/1.2/not judged; ");
     const QString settings =
@@ -314,16 +319,36 @@ void TestProfile::checkRows_data()
                 "'softwareVersion': '1.2', 'divider': 999, 'outputs': {"
                 "'4-20mA': {'min': 100, 'max': 2000}, 'PNP': {'min': 0, 'max': 20500}, "
                 "'NPN': {'min': 300, 'max': 400}}}")
+        << nothingSet
         << head + QStringLiteral("divider/999/999/pass; ") +
                settings.arg(QStringLiteral("window 4-20mA/100 - 2000/100 - 2000/pass"),
                             QStringLiteral("window PNP/0 - 20500/0 - 20500/pass"),
                             QStringLiteral("window NPN/300 - 400/300 - 400/pass"))
+        << true;
+    // Shown as set, also where it differs from the profile, and never passed nor failed; a
+    // window set in this link is not taken for one read back.
+    QTest::newRow("set in this link")
+        << json("{'format': 'lx40k-profile', 'version': 1, 'serialNumber': 42, "
+                "'softwareVersion': '1.2', 'divider': 999, 'outputs': {"
+                "'4-20mA': {'min': 100, 'max': 2000}, 'PNP': {'min': 0, 'max': 20500}, "
+                "'NPN': {'min': 300, 'max': 400}}}")
+        << json("{'format': 'lx40k-profile', 'version': 1, 'baudRate': 115200, 'outputs': {"
+                "'4-20mA': {'on': true, 'polarity': 'same'}, 'PNP': {'polarity': 'same'}, "
+                "'NPN': {'on': false, 'min': 1, 'max': 2}}}")
+        << head + QStringLiteral(
+                      "divider/999/999/pass; on/off 4-20mA/on/on (set)/not readable; "
+                      "polarity 4-20mA/same/same (set)/not readable; "
+                      "window 4-20mA/100 - 2000/100 - 2000/pass; on/off PNP/off//not readable; "
+                      "polarity PNP/inverse/same (set)/not readable; "
+                      "window PNP/0 - 20500/0 - 20500/pass; window NPN/300 - 400/300 - 400/pass; "
+                      "baud rate/921600/115200 (set)/not readable")
         << true;
     QTest::newRow("a window changed")
         << json("{'format': 'lx40k-profile', 'version': 1, 'serialNumber': 42, "
                 "'softwareVersion': '1.2', 'divider': 999, 'outputs': {"
                 "'4-20mA': {'min': 100, 'max': 2000}, 'PNP': {'min': 0, 'max': 20500}, "
                 "'NPN': {'min': 300, 'max': 401}}}")
+        << nothingSet
         << head + QStringLiteral("divider/999/999/pass; ") +
                settings.arg(QStringLiteral("window 4-20mA/100 - 2000/100 - 2000/pass"),
                             QStringLiteral("window PNP/0 - 20500/0 - 20500/pass"),
@@ -333,6 +358,7 @@ void TestProfile::checkRows_data()
         << json("{'format': 'lx40k-profile', 'version': 1, 'serialNumber': 7, "
                 "'outputs': {'4-20mA': {'min': 100, 'max': 2000}, "
                 "'PNP': {'min': 0, 'max': 20500}}}")
+        << nothingSet
         << QStringLiteral("serial number/S00042/S00007/not judged; software version/1.2//not "
                           "judged; divider/999//no answer; ") +
                settings.arg(QStringLiteral("window 4-20mA/100 - 2000/100 - 2000/pass"),
@@ -344,8 +370,9 @@ void TestProfile::checkRows_data()
 void TestProfile::checkRows()
 {
     QFETCH(QByteArray, read);
-    const QVector<profile::CheckRow> rows =
-        profile::checkRows(setupOf(fullProfile), setupOf(read.constData()));
+    QFETCH(QByteArray, set);
+    const QVector<profile::CheckRow> rows = profile::checkRows(
+        setupOf(fullProfile), setupOf(read.constData()), setupOf(set.constData()));
     QTEST(rowsText(rows), "rows");
     QTEST(profile::checkPassed(rows), "passed");
 }

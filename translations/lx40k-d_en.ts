@@ -436,6 +436,14 @@ Profile: %5</translation>
         <source>%1（续）</source>
         <translation>%1 (continued)</translation>
     </message>
+    <message>
+        <source>距离 (cm)</source>
+        <translation>Distance (cm)</translation>
+    </message>
+    <message>
+        <source>读数（按到达顺序，共 %1 个）</source>
+        <translation>Readings in the order they arrived (%1 in all)</translation>
+    </message>
 </context>
 <context>
     <name>CommissioningTexts</name>
@@ -546,6 +554,10 @@ Profile: %5</translation>
     <message>
         <source>反向</source>
         <translation>inverted</translation>
+    </message>
+    <message>
+        <source>%1（本次连接中设置）</source>
+        <translation>%1 (set in this link)</translation>
     </message>
 </context>
 <context>
@@ -1663,6 +1675,145 @@ Too much data was waiting to be written: the oldest %n lines were lost.</numerus
     <message>
         <source>分频因子超过阈值,可设置范围:[ 199 - 49999 ]</source>
         <translation>Divider out of range, allowed: [ 199 - 49999 ]</translation>
+    </message>
+</context>
+<context>
+    <name>profile</name>
+    <message>
+        <source>&quot;%1&quot; 不是配置文件的键；可用的键：%2。</source>
+        <translation>&quot;%1&quot; is not a key of a profile here; the keys are %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 必须是从 0 起的整数，不能是 %2。</source>
+        <translation>&quot;%1&quot; must be a whole number from 0, not %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 必须是文本，不能是 %2。</source>
+        <translation>&quot;%1&quot; must be text, not %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 必须是 true 或 false，不能是 %2。</source>
+        <translation>&quot;%1&quot; must be true or false, not %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 被拒绝：%2</source>
+        <translation>&quot;%1&quot; is refused: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 必须是对象，不能是 %2。</source>
+        <translation>&quot;%1&quot; must be an object, not %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 必须是 &quot;same&quot; 或 &quot;inverse&quot;，不能是 &quot;%2&quot;。</source>
+        <translation>&quot;%1&quot; must be &quot;same&quot; or &quot;inverse&quot;, not &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 有 &quot;min&quot; 而没有 &quot;max&quot;：距离区间须有两端。</source>
+        <translation>&quot;%1&quot; has &quot;min&quot; without &quot;max&quot;: a window needs both ends.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 有 &quot;max&quot; 而没有 &quot;min&quot;：距离区间须有两端。</source>
+        <translation>&quot;%1&quot; has &quot;max&quot; without &quot;min&quot;: a window needs both ends.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是输出；输出有：%2。</source>
+        <translation>&quot;%1&quot; is not an output; the outputs are %2.</translation>
+    </message>
+    <message>
+        <source>文件不是 JSON：%1（第 %2 个字符）。</source>
+        <translation>The file is not JSON: %1 at character %2.</translation>
+    </message>
+    <message>
+        <source>文件不是配置文件：其中没有 JSON 对象。</source>
+        <translation>The file is not a profile: it holds no JSON object.</translation>
+    </message>
+    <message>
+        <source>文件不是配置文件：缺少 &quot;format&quot;，应为 &quot;%1&quot;。</source>
+        <translation>The file is not a profile: &quot;format&quot; is missing, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>文件不是配置文件：&quot;format&quot; 为 %1，应为 &quot;%2&quot;。</source>
+        <translation>The file is not a profile: &quot;format&quot; is %1, not &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>缺少 &quot;version&quot;：配置文件须注明其格式的版本。</source>
+        <translation>&quot;version&quot; is missing: a profile says which version of the format it is.</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; 为 %1：配置文件比本程序新，本程序读取版本 %2。</source>
+        <translation>&quot;version&quot; is %1: the profile is newer than this program, which reads version %2.</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; 为 %1：版本从 1 开始。</source>
+        <translation>&quot;version&quot; is %1: versions start at 1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 必须在 0 到 65535 之间，不能是 %2。</source>
+        <translation>&quot;%1&quot; must be from 0 to 65535, not %2.</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2。</source>
+        <translation>Cannot read %1: %2.</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2。</source>
+        <translation>Cannot write %1: %2.</translation>
+    </message>
+    <message>
+        <source>对象未结束</source>
+        <translation>unterminated object</translation>
+    </message>
+    <message>
+        <source>缺少名称分隔符</source>
+        <translation>missing name separator</translation>
+    </message>
+    <message>
+        <source>数组未结束</source>
+        <translation>unterminated array</translation>
+    </message>
+    <message>
+        <source>缺少值分隔符</source>
+        <translation>missing value separator</translation>
+    </message>
+    <message>
+        <source>非法的值</source>
+        <translation>illegal value</translation>
+    </message>
+    <message>
+        <source>以数字意外结束</source>
+        <translation>invalid termination by number</translation>
+    </message>
+    <message>
+        <source>非法的数字</source>
+        <translation>illegal number</translation>
+    </message>
+    <message>
+        <source>无效的转义序列</source>
+        <translation>invalid escape sequence</translation>
+    </message>
+    <message>
+        <source>无效的 UTF-8 字符串</source>
+        <translation>invalid UTF8 string</translation>
+    </message>
+    <message>
+        <source>字符串未结束</source>
+        <translation>unterminated string</translation>
+    </message>
+    <message>
+        <source>逗号后缺少对象</source>
+        <translation>object is missing after a comma</translation>
+    </message>
+    <message>
+        <source>嵌套过深</source>
+        <translation>too deeply nested document</translation>
+    </message>
+    <message>
+        <source>文档过大</source>
+        <translation>too large document</translation>
+    </message>
+    <message>
+        <source>文档末尾有多余内容</source>
+        <translation>garbage at the end of the document</translation>
     </message>
 </context>
 <context>

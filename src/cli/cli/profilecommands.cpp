@@ -38,10 +38,13 @@ struct Readings
     qint64 firstReadMs = 0;
     qint64 lastReadMs = 0;
     qint64 afterFirstRead = 0;
+    // In order, for the report's chart: a check's few seconds, even at the highest rate.
+    QVector<int> distances;
 
     void take(const Reading &reading)
     {
         const int distance = reading.distance;
+        distances << distance;
         if (count == 0)
             firstReadMs = reading.arrivalMs;
         else if (reading.arrivalMs > firstReadMs)
@@ -372,6 +375,7 @@ Result check(const LinkSettings &line, const QString &file, bool json, const QSt
     content.rows = rows;
     content.passed = passed;
     content.statistics = statisticsOf(run.readings);
+    content.chart = commissioningreport::readingsChart(run.readings.distances);
     const QString notWritten = commissioningreport::write(reportFile, content);
     if (!notWritten.isEmpty()) {
         result.exitCode = exitcodes::notWritten;

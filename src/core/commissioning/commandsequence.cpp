@@ -26,6 +26,11 @@ bool CommandSequence::isRunning() const
     return running;
 }
 
+bool CommandSequence::awaits(const QString &code) const
+{
+    return running && awaited >= 0 && protocol::codeFromText(code) == awaited;
+}
+
 const QVector<CommandSequence::StepResult> &CommandSequence::results() const
 {
     return done;
@@ -48,7 +53,7 @@ ConfirmedSetup CommandSequence::confirmedSetup(const QVector<StepResult> &result
 
 void CommandSequence::answerArrived(const QString &code, const QString &data)
 {
-    if (!running || awaited < 0 || protocol::codeFromText(code) != awaited)
+    if (!awaits(code))
         return;
     const deviceitems::Outcome outcome =
         deviceitems::interpret(onLine.request, onLine.sentText, data);
@@ -58,7 +63,7 @@ void CommandSequence::answerArrived(const QString &code, const QString &data)
 
 void CommandSequence::answerMissing(const QString &code)
 {
-    if (!running || awaited < 0 || protocol::codeFromText(code) != awaited)
+    if (!awaits(code))
         return;
     endStep(StepResult::End::NoAnswer, {});
 }

@@ -44,6 +44,9 @@ public:
     // Starts the steps; false (and nothing sent) while a sequence runs.
     bool start(const QVector<deviceitems::Request> &steps, StopRule rule);
     bool isRunning() const;
+    // The answer with this code (as ackMainMsg_signal gives it) is the one the step on the line
+    // awaits: it is the sequence's, not a single command's.
+    bool awaits(const QString &code) const;
     // Every step so far, in order; after finished(), one per step given to start().
     const QVector<StepResult> &results() const;
     // The sequence ended because the link ended, not because its steps were done.

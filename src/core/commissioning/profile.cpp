@@ -2,6 +2,7 @@
 
 #include "device/acknowledgements.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +60,40 @@ QString jsonText(const QJsonValue &value)
     return QString::number(value.toDouble(), 'g', 17);
 }
 
+// The reasons a file is refused, in the installed language (the command line's English from the
+// catalogue).
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("profile", text);
+}
+
+// Why a text is not JSON, in the installed language: the English is Qt's own.
+QString parseErrorText(const QJsonParseError &error)
+{
+    using Error = QJsonParseError;
+    static const std::pair<Error::ParseError, const char *> reasons[] = {
+        {Error::UnterminatedObject, QT_TRANSLATE_NOOP("profile", "对象未结束")},
+        {Error::MissingNameSeparator, QT_TRANSLATE_NOOP("profile", "缺少名称分隔符")},
+        {Error::UnterminatedArray, QT_TRANSLATE_NOOP("profile", "数组未结束")},
+        {Error::MissingValueSeparator, QT_TRANSLATE_NOOP("profile", "缺少值分隔符")},
+        {Error::IllegalValue, QT_TRANSLATE_NOOP("profile", "非法的值")},
+        {Error::TerminationByNumber, QT_TRANSLATE_NOOP("profile", "以数字意外结束")},
+        {Error::IllegalNumber, QT_TRANSLATE_NOOP("profile", "非法的数字")},
+        {Error::IllegalEscapeSequence, QT_TRANSLATE_NOOP("profile", "无效的转义序列")},
+        {Error::IllegalUTF8String, QT_TRANSLATE_NOOP("profile", "无效的 UTF-8 字符串")},
+        {Error::UnterminatedString, QT_TRANSLATE_NOOP("profile", "字符串未结束")},
+        {Error::MissingObject, QT_TRANSLATE_NOOP("profile", "逗号后缺少对象")},
+        {Error::DeepNesting, QT_TRANSLATE_NOOP("profile", "嵌套过深")},
+        {Error::DocumentTooLarge, QT_TRANSLATE_NOOP("profile", "文档过大")},
+        {Error::GarbageAtEnd, QT_TRANSLATE_NOOP("profile", "文档末尾有多余内容")},
+    };
+    for (const auto &[code, text] : reasons) {
+        if (error.error == code)
+            return translated(text);
+    }
+    return error.errorString();
+}
+
 // Reads the keys of a profile's object, or stops at the first one that is wrong; every message
 // names the key by its path ("outputs.PNP.min").
 class Reader
@@ -68,10 +103,17 @@ public:
 
     bool ok() const { return error.isEmpty(); }
 
-    bool refuse(const QString &key, const QString &reason)
+    // The first reason is kept: reason is a text with %1 for the key (and %2 for what is wrong).
+    bool refuse(const QString &key, const char *reason)
     {
         if (ok())
-            error = QStringLiteral("\"%1\" %2").arg(key, reason);
+            error = translated(reason).arg(key);
+        return false;
+    }
+    bool refuse(const QString &key, const char *reason, const QString &detail)
+    {
+        if (ok())
+            error = translated(reason).arg(key, detail);
         return false;
     }
 
@@ -79,9 +121,10 @@ public:
     {
         for (auto it = object.begin(); it != object.end(); ++it)
             if (!keys.contains(it.key()))
-                return refuse(path + it.key(),
-                              QStringLiteral("is not a key of a profile here; the keys are %1.")
-                                  .arg(keys.join(QStringLiteral(", "))));
+                return refuse(
+                    path + it.key(),
+                    QT_TRANSLATE_NOOP("profile", "\"%1\" 不是配置文件的键；可用的键：%2。"),
+                    keys.join(QStringLiteral(", ")));
         return true;
     }
 
@@ -94,7 +137,8 @@ public:
         if (!value.isDouble() || number < 0 || number > 0x7FFFFFFF ||
             std::floor(number) != number) {
             refuse(path + name,
-                   QStringLiteral("must be a whole number from 0, not %1.").arg(jsonText(value)));
+                   QT_TRANSLATE_NOOP("profile", "\"%1\" 必须是从 0 起的整数，不能是 %2。"),
+                   jsonText(value));
             return std::nullopt;
         }
         return int(number);
@@ -106,7 +150,8 @@ public:
         if (value.isUndefined())
             return std::nullopt;
         if (!value.isString()) {
-            refuse(path + name, QStringLiteral("must be text, not %1.").arg(jsonText(value)));
+            refuse(path + name, QT_TRANSLATE_NOOP("profile", "\"%1\" 必须是文本，不能是 %2。"),
+                   jsonText(value));
             return std::nullopt;
         }
         return value.toString();
@@ -119,7 +164,8 @@ public:
             return std::nullopt;
         if (!value.isBool()) {
             refuse(path + name,
-                   QStringLiteral("must be true or false, not %1.").arg(jsonText(value)));
+                   QT_TRANSLATE_NOOP("profile", "\"%1\" 必须是 true 或 false，不能是 %2。"),
+                   jsonText(value));
             return std::nullopt;
         }
         return value.toBool();
@@ -130,16 +176,18 @@ public:
     {
         const QString refusal = refusalOf(words);
         if (!refusal.isEmpty())
-            refuse(key, QStringLiteral("is refused: %1").arg(refusal));
+            refuse(key, QT_TRANSLATE_NOOP("profile", "\"%1\" 被拒绝：%2"), refusal);
     }
+
+    static constexpr const char *mustBeAnObject =
+        QT_TRANSLATE_NOOP("profile", "\"%1\" 必须是对象，不能是 %2。");
 
     void readOutput(int output, const QJsonValue &value, OutputSetup &setup)
     {
         const QString name = ConfirmedSetup::outputName(output);
         const QString path = QStringLiteral("outputs.") + name + QLatin1Char('.');
         if (!value.isObject()) {
-            refuse(QStringLiteral("outputs.") + name,
-                   QStringLiteral("must be an object, not %1.").arg(jsonText(value)));
+            refuse(QStringLiteral("outputs.") + name, mustBeAnObject, jsonText(value));
             return;
         }
         const QJsonObject object = value.toObject();
@@ -153,20 +201,22 @@ public:
             if (*polarity == polarityWord(false) || *polarity == polarityWord(true))
                 setup.inverse = *polarity == polarityWord(true);
             else
-                refuse(
-                    path + QStringLiteral("polarity"),
-                    QStringLiteral("must be \"same\" or \"inverse\", not \"%1\".").arg(*polarity));
+                refuse(path + QStringLiteral("polarity"),
+                       QT_TRANSLATE_NOOP("profile",
+                                         "\"%1\" 必须是 \"same\" 或 \"inverse\"，不能是 \"%2\"。"),
+                       *polarity);
         }
         setup.min = whole(object, QStringLiteral("min"), path);
         setup.max = whole(object, QStringLiteral("max"), path);
         if (!ok())
             return;
         if (setup.min.has_value() != setup.max.has_value()) {
-            const bool hasMin = setup.min.has_value();
             refuse(QStringLiteral("outputs.") + name,
-                   QStringLiteral("has \"%1\" without \"%2\": a window needs both ends.")
-                       .arg(hasMin ? QStringLiteral("min") : QStringLiteral("max"),
-                            hasMin ? QStringLiteral("max") : QStringLiteral("min")));
+                   setup.min
+                       ? QT_TRANSLATE_NOOP("profile",
+                                           "\"%1\" 有 \"min\" 而没有 \"max\"：距离区间须有两端。")
+                       : QT_TRANSLATE_NOOP("profile",
+                                           "\"%1\" 有 \"max\" 而没有 \"min\"：距离区间须有两端。"));
             return;
         }
         if (setup.windowKnown())
@@ -182,8 +232,7 @@ public:
         if (value.isUndefined())
             return;
         if (!value.isObject()) {
-            refuse(QStringLiteral("outputs"),
-                   QStringLiteral("must be an object, not %1.").arg(jsonText(value)));
+            refuse(QStringLiteral("outputs"), mustBeAnObject, jsonText(value));
             return;
         }
         const QJsonObject outputs = value.toObject();
@@ -193,8 +242,8 @@ public:
         for (auto it = outputs.begin(); it != outputs.end(); ++it)
             if (!names.contains(it.key())) {
                 refuse(QStringLiteral("outputs.") + it.key(),
-                       QStringLiteral("is not an output; the outputs are %1.")
-                           .arg(names.join(QStringLiteral(", "))));
+                       QT_TRANSLATE_NOOP("profile", "\"%1\" 不是输出；输出有：%2。"),
+                       names.join(QStringLiteral(", ")));
                 return;
             }
         for (int output = 0; output < ConfirmedSetup::outputCount && ok(); ++output) {
@@ -275,38 +324,40 @@ Loaded fromJson(const QByteArray &json)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return {std::nullopt, QStringLiteral("The file is not JSON: %1 at character %2.")
-                                  .arg(parseError.errorString())
-                                  .arg(parseError.offset)};
+        return {std::nullopt,
+                QCoreApplication::translate("profile", "文件不是 JSON：%1（第 %2 个字符）。")
+                    .arg(parseErrorText(parseError), QString::number(parseError.offset))};
     if (!document.isObject())
         return {std::nullopt,
-                QStringLiteral("The file is not a profile: it holds no JSON object.")};
+                QCoreApplication::translate("profile", "文件不是配置文件：其中没有 JSON 对象。")};
     const QJsonObject root = document.object();
 
     const QJsonValue format = root.value(QStringLiteral("format"));
+    if (format.isUndefined())
+        return {std::nullopt, QCoreApplication::translate(
+                                  "profile", "文件不是配置文件：缺少 \"format\"，应为 \"%1\"。")
+                                  .arg(formatName)};
     if (format.toString() != formatName)
-        return {std::nullopt,
-                QStringLiteral("The file is not a profile: \"format\" is %1, not "
-                               "\"%2\".")
-                    .arg(format.isUndefined() ? QStringLiteral("missing") : jsonText(format),
-                         formatName)};
+        return {std::nullopt, QCoreApplication::translate(
+                                  "profile", "文件不是配置文件：\"format\" 为 %1，应为 \"%2\"。")
+                                  .arg(jsonText(format), formatName)};
     Reader reader;
     const QJsonValue versionValue = root.value(QStringLiteral("version"));
     if (versionValue.isUndefined())
-        return {std::nullopt, QStringLiteral("\"version\" is missing: a profile says which "
-                                             "version of the format it is.")};
+        return {std::nullopt, QCoreApplication::translate(
+                                  "profile", "缺少 \"version\"：配置文件须注明其格式的版本。")};
     const std::optional<int> version = reader.whole(root, QStringLiteral("version"), {});
     if (!reader.ok())
         return {std::nullopt, reader.error};
     if (*version > formatVersion)
         return {std::nullopt,
-                QStringLiteral("\"version\" is %1: the profile is newer than this program, which "
-                               "reads version %2.")
-                    .arg(*version)
-                    .arg(formatVersion)};
+                QCoreApplication::translate(
+                    "profile", "\"version\" 为 %1：配置文件比本程序新，本程序读取版本 %2。")
+                    .arg(QString::number(*version), QString::number(formatVersion))};
     if (*version < 1)
         return {std::nullopt,
-                QStringLiteral("\"version\" is %1: versions start at 1.").arg(*version)};
+                QCoreApplication::translate("profile", "\"version\" 为 %1：版本从 1 开始。")
+                    .arg(*version)};
 
     reader.onlyKnownKeys(
         root, {},
@@ -320,7 +371,8 @@ Loaded fromJson(const QByteArray &json)
     setup.serialNumber = reader.whole(root, QStringLiteral("serialNumber"), {});
     if (setup.serialNumber && *setup.serialNumber > 0xFFFF)
         reader.refuse(QStringLiteral("serialNumber"),
-                      QStringLiteral("must be from 0 to 65535, not %1.").arg(*setup.serialNumber));
+                      QT_TRANSLATE_NOOP("profile", "\"%1\" 必须在 0 到 65535 之间，不能是 %2。"),
+                      QString::number(*setup.serialNumber));
     setup.version = reader.text(root, QStringLiteral("softwareVersion"), {});
     setup.divider = reader.whole(root, QStringLiteral("divider"), {});
     if (setup.divider && reader.ok())
@@ -340,18 +392,26 @@ Loaded load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString())};
+        return {std::nullopt, QCoreApplication::translate("profile", "无法读取 %1：%2。")
+                                  .arg(path, file.errorString())};
     return fromJson(file.readAll());
 }
+
+namespace {
+QString cannotWrite(const QString &path, const QString &reason)
+{
+    return QCoreApplication::translate("profile", "无法写入 %1：%2。").arg(path, reason);
+}
+} // namespace
 
 QString save(const QString &path, const Profile &profile)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2.").arg(path, file.errorString());
+        return cannotWrite(path, file.errorString());
     const QByteArray json = toJson(profile);
     if (file.write(json) != json.size() || !file.commit())
-        return QStringLiteral("Cannot write %1: %2.").arg(path, file.errorString());
+        return cannotWrite(path, file.errorString());
     return {};
 }
 
@@ -390,7 +450,8 @@ QVector<deviceitems::Request> readSteps()
     return steps;
 }
 
-QVector<CheckRow> checkRows(const ConfirmedSetup &expected, const ConfirmedSetup &read)
+QVector<CheckRow> checkRows(const ConfirmedSetup &expected, const ConfirmedSetup &read,
+                            const ConfirmedSetup &setInThisLink)
 {
     using Verdict = CheckRow::Verdict;
     QVector<CheckRow> rows;
@@ -420,6 +481,11 @@ QVector<CheckRow> checkRows(const ConfirmedSetup &expected, const ConfirmedSetup
     const auto onText = [](bool on) {
         return on ? QStringLiteral("on") : QStringLiteral("off");
     };
+    // Never judged: what was set in this link, if anything, is shown as such.
+    const auto notReadable = [&rows](const QString &item, const QString &expectedText,
+                                     const QString &setText) {
+        rows << CheckRow{item, expectedText, setText, Verdict::NotReadable, !setText.isEmpty()};
+    };
     if (expected.divider)
         judged(QStringLiteral("divider"), QString::number(*expected.divider),
                read.divider ? std::optional<QString>(QString::number(*read.divider))
@@ -428,23 +494,22 @@ QVector<CheckRow> checkRows(const ConfirmedSetup &expected, const ConfirmedSetup
         const QString name = ConfirmedSetup::outputName(output);
         const OutputSetup &want = expected.outputs[output];
         const OutputSetup &got = read.outputs[output];
-        // Shown as set in this link when it was; never judged.
+        const OutputSetup &set = setInThisLink.outputs[output];
         if (want.on)
-            rows << CheckRow{QStringLiteral("on/off ") + name, onText(*want.on),
-                             optionalText(got.on, onText), Verdict::NotReadable};
+            notReadable(QStringLiteral("on/off ") + name, onText(*want.on),
+                        optionalText(set.on, onText));
         if (want.inverse)
-            rows << CheckRow{QStringLiteral("polarity ") + name, polarityWord(*want.inverse),
-                             optionalText(got.inverse, polarityWord), Verdict::NotReadable};
+            notReadable(QStringLiteral("polarity ") + name, polarityWord(*want.inverse),
+                        optionalText(set.inverse, polarityWord));
         if (want.windowKnown())
             judged(QStringLiteral("window ") + name, windowText(*want.min, *want.max),
                    got.windowKnown() ? std::optional<QString>(windowText(*got.min, *got.max))
                                      : std::nullopt);
     }
     if (expected.baudRate)
-        rows << CheckRow{
+        notReadable(
             QStringLiteral("baud rate"), QString::number(*expected.baudRate),
-            optionalText(read.baudRate, [](int rate) { return QString::number(rate); }),
-            Verdict::NotReadable};
+            optionalText(setInThisLink.baudRate, [](int rate) { return QString::number(rate); }));
     return rows;
 }
 

@@ -35,7 +35,7 @@ QByteArray toJson(const Profile &profile);
 struct Loaded
 {
     std::optional<Profile> profile;
-    QString error; // English, for the command line and the translation catalogue alike
+    QString error; // in the installed language: the window's Chinese, the command line's English
 };
 Loaded fromJson(const QByteArray &json);
 Loaded load(const QString &path);
@@ -64,11 +64,16 @@ struct CheckRow
     QString expected; // as the profile has it
     QString read;     // as the sensor reported it; empty when not read
     Verdict verdict = Verdict::NoAnswer;
+    // NotReadable rows: read is the value set and confirmed in this link, not one read back.
+    bool setInThisLink = false;
 };
 
 // The check table of a profile against what the reads confirmed (a setup filled only from the
 // answers to readSteps()). Only what the profile holds is a row, plus serial number and version.
-QVector<CheckRow> checkRows(const ConfirmedSetup &expected, const ConfirmedSetup &read);
+// The rows the sensor cannot report (on/off, polarity, baud rate) show what setInThisLink holds
+// of them (what the link's own sets confirmed), marked so and still NotReadable.
+QVector<CheckRow> checkRows(const ConfirmedSetup &expected, const ConfirmedSetup &read,
+                            const ConfirmedSetup &setInThisLink = {});
 // Passed: every judged row passed and none lacks an answer; NotReadable rows do not fail it.
 bool checkPassed(const QVector<CheckRow> &rows);
 QString verdictText(CheckRow::Verdict verdict); // English: "pass", "FAIL", "no answer", ...

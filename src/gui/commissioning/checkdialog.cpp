@@ -66,7 +66,7 @@ CheckDialog::CheckDialog(const commissioningreport::Content &content, OperatorNo
         const profile::CheckRow &check = content.rows.at(row);
         const QString cells[] = {CommissioningTexts::checkItem(check.item),
                                  CommissioningTexts::checkValue(check.expected),
-                                 orDash(CommissioningTexts::checkValue(check.read)),
+                                 orDash(CommissioningTexts::checkRead(check)),
                                  CommissioningTexts::verdict(check.verdict)};
         for (int column = 0; column < 4; ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));

@@ -331,7 +331,8 @@ void CommissioningPanel::showCheck()
     content.profilePath = chosenPath;
     content.profile = chosen;
     content.read = setupRead(sequence.results());
-    content.rows = profile::checkRows(chosen.setup, content.read);
+    // The on/off states, polarities and baud rate the sensor cannot report: as set in this link.
+    content.rows = profile::checkRows(chosen.setup, content.read, sources.tracker->setup());
     content.passed = profile::checkPassed(content.rows);
     if (sources.statistics)
         content.statistics = sources.statistics();

@@ -20,11 +20,12 @@ namespace Ui {
 class CommissioningPanel;
 }
 
-// Commissioning on the tab 输出设置: 读取全部参数 reads every readable item one after another, a
+// Commissioning on the tab 调试: 读取全部参数 reads every readable item one after another, a
 // profile is saved from what the sensor confirmed in this link, applied (set items one after
 // another, stopping at the first failure) and checked (everything read back and compared, with
 // the report). One sequence at a time; while it runs its buttons are disabled, and the window
-// holds back the single answers' boxes (isRunning): the sequence ends with one box of its own.
+// holds back the box of each answer the sequence awaits (awaits): the sequence ends with one box
+// of its own. A button clicked meanwhile still gets its box.
 // Its commands go out as the device panel's do (commandReady); answers, missing answers and the
 // link's end come in through the slots.
 class CommissioningPanel : public QWidget
@@ -45,7 +46,8 @@ public:
     CommissioningPanel(OperatorNotices &notices, const Sources &sources, QWidget *parent = nullptr);
     ~CommissioningPanel() override;
 
-    bool isRunning() const { return sequence.isRunning(); }
+    // The answer with this code is the running sequence's (see CommandSequence::awaits).
+    bool awaits(const QString &code) const { return sequence.awaits(code); }
 
 public slots:
     void setLinkOpen(bool open);

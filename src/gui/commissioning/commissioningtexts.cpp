@@ -139,6 +139,11 @@ QString CommissioningTexts::checkValue(const QString &value)
     return checkwords::value(value);
 }
 
+QString CommissioningTexts::checkRead(const profile::CheckRow &row)
+{
+    return checkwords::read(row);
+}
+
 QStringList CommissioningTexts::unconfirmed(const ConfirmedSetup &setup)
 {
     QStringList missing;

@@ -28,6 +28,8 @@ public:
     // operator's language.
     static QString checkItem(const QString &item);
     static QString checkValue(const QString &value);
+    // The row's read column, marked when the value was set in this link; empty when none.
+    static QString checkRead(const profile::CheckRow &row);
     // The values of setup that were never confirmed, one a line ("PNP 极性").
     static QStringList unconfirmed(const ConfirmedSetup &setup);
 };

@@ -88,7 +88,7 @@ void DevicePanel::handleAnswer(const QString &code, const QString &data)
         return;
     // The form shows the answer before the operator is told about it.
     applyEffect(*ack, data);
-    emit noticeDue(acknowledgements::message(*ack, data));
+    emit noticeDue(acknowledgements::message(*ack, data), code);
 }
 
 void DevicePanel::applyEffect(const acknowledgements::Acknowledgement &ack, const QString &data)

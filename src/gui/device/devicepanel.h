@@ -65,13 +65,14 @@ public:
     void run(const QString &control);
 
     // An acknowledgement (code and payload as upper-case hex text): updates the read-back labels
-    // or an output's window controls, then emits noticeDue. Unknown codes and states do nothing.
+    // or an output's window controls, then emits noticeDue with the answer's code. Unknown codes
+    // and states do nothing.
     void handleAnswer(const QString &code, const QString &data);
 
 signals:
     void commandReady(QString text);
     void warningDue(QString title, QString text);
-    void noticeDue(QString text);
+    void noticeDue(QString text, QString code);
 
 private:
     devicecommands::Input entriesFor(const devicecommands::Command &command) const;

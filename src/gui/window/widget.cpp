@@ -153,8 +153,8 @@ void Widget::closeEvent(QCloseEvent *event)
 {
     shutdown();
     if (!unwrittenLines.isEmpty()) {
-        const qint64 discarded =
-            UnwrittenLines::settle(notices, this, std::exchange(unwrittenLines, {}));
+        // Lines left after a signal are logged as lost on the way out.
+        const qint64 discarded = UnwrittenLines::settle(notices, this, unwrittenLines);
         if (discarded > 0)
             qCWarning(lcRecording).noquote()
                 << "<Widget/closeEvent> lines of the timed save discarded by the operator:"
@@ -264,7 +264,7 @@ void Widget::connectObjects()
     connect(linkPanel, &LinkPanel::openChanged, devicePanel, &DevicePanel::setLinkOpen);
 
     const auto sendCommand = [this](const QString &text) {
-        // The serial worker's wait for an answer starts before the command is written.
+        // Inert, kept in the wiring: the worker awaits the answer the command's row names.
         emit setDataMode_signal(false);
         emit sendSerial_signal(text);
     };
@@ -294,12 +294,15 @@ void Widget::connectObjects()
     connect(linkPanel, &LinkPanel::criticalDue, this, boxOver(QMessageBox::Critical, this));
     connect(linkPanel, &LinkPanel::warningDue, this, &Widget::tellLinkLost);
     connect(devicePanel, &DevicePanel::warningDue, this, boxOver(QMessageBox::Warning, nullptr));
-    connect(devicePanel, &DevicePanel::noticeDue, this, [this](const QString &text) {
-        // A sequence ends with one box of its own in place of one per answer.
-        if (commissioningPanel->isRunning())
-            return;
-        notices.tell({QMessageBox::Information, nullptr, tr("提示"), text});
-    });
+    connect(devicePanel, &DevicePanel::noticeDue, this,
+            [this](const QString &text, const QString &code) {
+                // A sequence ends with one box of its own in place of one per answer it awaits;
+                // a button clicked meanwhile still gets its box. (The panel hears the answer
+                // after this, so the step on the line still awaits it here.)
+                if (commissioningPanel->awaits(code))
+                    return;
+                notices.tell({QMessageBox::Information, nullptr, tr("提示"), text});
+            });
     connect(plotWidget, &PlotWidget::warningDue, this, boxOver(QMessageBox::Warning, plotWidget));
 
     connect(setupTracker, &SetupTracker::setupChanged, plotWidget,

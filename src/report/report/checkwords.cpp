@@ -64,6 +64,16 @@ QString value(const QString &value)
     return value;
 }
 
+QString read(const profile::CheckRow &row)
+{
+    if (row.read.isEmpty())
+        return {};
+    if (!row.setInThisLink)
+        return value(row.read);
+    return translated(QT_TRANSLATE_NOOP("CommissioningTexts", "%1（本次连接中设置）"))
+        .arg(value(row.read));
+}
+
 QString verdict(profile::CheckRow::Verdict verdict)
 {
     using Verdict = profile::CheckRow::Verdict;

@@ -10,6 +10,9 @@ namespace checkwords {
 
 QString item(const QString &item);
 QString value(const QString &value);
+// A check row's read column: the value in words, marked when it was set in this link rather than
+// read back; empty when there is none.
+QString read(const profile::CheckRow &row);
 // A check row's verdict: 通过, 不符, 无应答, 无法读回, 仅显示.
 QString verdict(profile::CheckRow::Verdict verdict);
 

@@ -359,10 +359,11 @@ void Sheet::checkTable()
     for (const profile::CheckRow &row : content.rows) {
         anyNotReadable = anyNotReadable || row.verdict == Verdict::NotReadable;
         rows.append({Cell{checkwords::item(row.item)}, Cell{checkwords::value(row.expected)},
-                     Cell{row.read.isEmpty() ? QStringLiteral("—") : checkwords::value(row.read)},
+                     Cell{row.read.isEmpty() ? QStringLiteral("—") : checkwords::read(row)},
                      Cell{checkwords::verdict(row.verdict), colourOf(row.verdict), true}});
     }
-    table({0.3, 0.25, 0.25, 0.2},
+    // The read column the widest: a value set in this link is marked so.
+    table({0.3, 0.18, 0.32, 0.2},
           {Cell{tr("项目")}, Cell{tr("期望")}, Cell{tr("读回")}, Cell{tr("结论")}}, rows);
     if (anyNotReadable) {
         gap(1.5);
@@ -506,6 +507,18 @@ void Sheet::table(const QVector<double> &shares, const TableRow &header,
     }
 }
 
+// The readings' line on the chart, as the window's chart draws it.
+const QColor lineColour(0x00, 0x5a, 0xb4);
+const QColor axisColour(0x61, 0x61, 0x61);
+const QColor gridColour(0xe0, 0xe0, 0xe0);
+
+QFont chartFont(int pixels, bool bold = false)
+{
+    QFont font = sized(10, bold);
+    font.setPixelSize(pixels);
+    return font;
+}
+
 } // namespace
 
 QString defaultFileName(const Content &content)
@@ -514,6 +527,103 @@ QString defaultFileName(const Content &content)
                                                      : QStringLiteral("unknown");
     return QStringLiteral("lx40k-report-%1-%2.pdf")
         .arg(serial, content.checkedAt.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QImage readingsChart(const QVector<int> &distances)
+{
+    if (distances.isEmpty())
+        return {};
+    // Wide as the page's text at about 230 dpi; its words about as large as the report's.
+    QImage image(1600, 640, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont labelFont = chartFont(26);
+    const QFontMetricsF metrics(labelFont, &image);
+    painter.setFont(labelFont);
+
+    const auto [lowest, highest] = std::minmax_element(distances.cbegin(), distances.cend());
+    const int minimum = *lowest;
+    const int maximum = *highest;
+    const int count = distances.size();
+    const QString minimumText = QStringLiteral("%1 cm").arg(minimum);
+    const QString maximumText = QStringLiteral("%1 cm").arg(maximum);
+    const double labelWidth =
+        std::max(metrics.horizontalAdvance(minimumText), metrics.horizontalAdvance(maximumText));
+    const double lineHeight = metrics.height();
+    const double margin = 20;
+    const QRectF plot(QPointF(margin + labelWidth + 28, lineHeight * 1.8),
+                      QPointF(image.width() - 50, image.height() - lineHeight * 2.8));
+
+    // The lowest reading on the bottom rule, the highest on the top one; a constant distance
+    // runs along the middle.
+    const auto yOf = [&](int distance) {
+        if (maximum == minimum)
+            return plot.center().y();
+        return plot.bottom() - (distance - minimum) * plot.height() / (maximum - minimum);
+    };
+    const auto xOf = [&](double index) {
+        if (count == 1)
+            return plot.center().x();
+        return plot.left() + index * plot.width() / (count - 1);
+    };
+
+    painter.setPen(axisColour);
+    painter.drawText(QRectF(margin, 0, image.width(), lineHeight * 1.4),
+                     Qt::AlignLeft | Qt::AlignVCenter, Sheet::tr("距离 (cm)"));
+    const auto yLabel = [&](int distance, const QString &text) {
+        painter.setPen(QPen(gridColour, 2));
+        painter.drawLine(QPointF(plot.left(), yOf(distance)), QPointF(plot.right(), yOf(distance)));
+        painter.setPen(axisColour);
+        painter.drawText(
+            QRectF(margin, yOf(distance) - lineHeight, labelWidth + 14, 2 * lineHeight),
+            Qt::AlignRight | Qt::AlignVCenter, text);
+    };
+    yLabel(maximum, maximumText);
+    if (maximum != minimum)
+        yLabel(minimum, minimumText);
+    painter.setPen(QPen(axisColour, 2));
+    painter.drawLine(plot.bottomLeft() + QPointF(0, 10), plot.topLeft() - QPointF(0, 10));
+    painter.drawLine(plot.bottomLeft() + QPointF(-10, 10), plot.bottomRight() + QPointF(0, 10));
+    // The first and the last reading's numbers under their ends, the last kept in the picture.
+    const double numbersTop = plot.bottom() + 16;
+    const auto xLabel = [&](double x, const QString &text) {
+        const double textWidth = metrics.horizontalAdvance(text);
+        const double left = std::min(x - textWidth / 2, image.width() - margin - textWidth);
+        painter.drawText(QRectF(left, numbersTop, textWidth, lineHeight),
+                         Qt::AlignLeft | Qt::AlignTop, text);
+    };
+    xLabel(plot.left(), QStringLiteral("1"));
+    if (count > 1)
+        xLabel(plot.right(), QString::number(count));
+    painter.drawText(QRectF(0, numbersTop + lineHeight, image.width(), lineHeight),
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     Sheet::tr("读数（按到达顺序，共 %1 个）").arg(count));
+
+    painter.setPen(QPen(lineColour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (count == 1) {
+        painter.setBrush(lineColour);
+        painter.drawEllipse(QPointF(xOf(0), yOf(minimum)), 6, 6);
+        return image;
+    }
+    QPolygonF line;
+    const int columns = int(plot.width());
+    if (count <= columns) {
+        for (int index = 0; index < count; ++index)
+            line << QPointF(xOf(index), yOf(distances.at(index)));
+    } else {
+        // More readings than pixels: each pixel's column from its lowest to its highest reading.
+        for (int column = 0; column < columns; ++column) {
+            const int first = int(qint64(column) * count / columns);
+            const int last = std::max(first + 1, int(qint64(column + 1) * count / columns));
+            const auto [low, high] =
+                std::minmax_element(distances.cbegin() + first, distances.cbegin() + last);
+            const double x = plot.left() + column + 0.5;
+            line << QPointF(x, yOf(*low)) << QPointF(x, yOf(*high));
+        }
+    }
+    painter.drawPolyline(line);
+    return image;
 }
 
 QString write(const QString &path, const Content &content)

@@ -32,7 +32,7 @@ struct Content
     QString profilePath;
     profile::Profile profile;                     // what was checked against
     ConfirmedSetup read;                          // what the reads confirmed
-    QVector<profile::CheckRow> rows;              // profile::checkRows(profile.setup, read)
+    QVector<profile::CheckRow> rows;              // profile::checkRows(profile.setup, read, ...)
     bool passed = false;                          // profile::checkPassed(rows)
     std::optional<StatisticsSnapshot> statistics; // none when no readings were taken
     QImage chart;                                 // the chart as shown; null for none
@@ -45,5 +45,11 @@ QString defaultFileName(const Content &content);
 // Writes the PDF; returns the reason it could not, or an empty text. Needs a QGuiApplication
 // (fonts); the command line makes one on the offscreen platform for --report.
 QString write(const QString &path, const Content &content);
+
+// A chart of distances in the order they arrived, drawn without widgets (for a report made
+// without the window's chart): the line through them against their number, the Y axis from the
+// lowest to the highest with both named, the X axis from the first to the last. A single reading
+// is a dot. Null when there are none. Needs a QGuiApplication (fonts).
+QImage readingsChart(const QVector<int> &distances);
 
 } // namespace commissioningreport
