@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -136,6 +137,8 @@ private slots:
     void bandsFollowTheYAxis_data();
     void bandsFollowTheYAxis();
     void noWindowKnownChangesNoPixel();
+    void lineLooksAsTheSeriesDrewIt_data();
+    void lineLooksAsTheSeriesDrewIt();
 
 private:
     static QChartView *view(PlotWidget &plot) { return plot.findChild<QChartView *>(); }
@@ -918,6 +921,138 @@ void TestPlotWidget::noWindowKnownChangesNoPixel()
     plot.showSetup(window);
     QTRY_VERIFY(painted.paints > 0);
     QVERIFY(view(plot)->grab().toImage() != drawn);
+}
+
+namespace {
+// Readings spread over [centre - spread, centre + spread] by a fixed seed.
+Readings noise(int count, int centre, int spread)
+{
+    Readings readings;
+    quint32 state = 1;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        readings << centre - spread + int((state >> 8) % quint32(2 * spread + 1));
+    }
+    return readings;
+}
+
+// Where two pictures of the same size differ: how many pixels, by how much at most in a
+// channel, and the difference itself (black where they agree, red to yellow the more they differ).
+struct PictureDifference
+{
+    int pixels = 0;
+    int largest = 0;
+    QImage image;
+};
+
+PictureDifference difference(const QImage &one, const QImage &other)
+{
+    const QImage a = one.convertToFormat(QImage::Format_RGB32);
+    const QImage b = other.convertToFormat(QImage::Format_RGB32);
+    PictureDifference found;
+    found.image = QImage(a.size(), QImage::Format_RGB32);
+    found.image.fill(Qt::black);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int delta = qMax(qMax(qAbs(qRed(lineA[x]) - qRed(lineB[x])),
+                                        qAbs(qGreen(lineA[x]) - qGreen(lineB[x]))),
+                                   qAbs(qBlue(lineA[x]) - qBlue(lineB[x])));
+            if (delta == 0)
+                continue;
+            ++found.pixels;
+            found.largest = qMax(found.largest, delta);
+            found.image.setPixel(x, y, qRgb(255, qMin(255, 4 * delta), 0));
+        }
+    }
+    return found;
+}
+} // namespace
+
+void TestPlotWidget::lineLooksAsTheSeriesDrewIt_data()
+{
+    QTest::addColumn<Readings>("readings");
+    QTest::addColumn<int>("yMin"); // the fixed Y axis; yMin = yMax: 自动
+    QTest::addColumn<int>("yMax");
+
+    QTest::newRow("noise around 1000 cm") << noise(500, 1000, 50) << 0 << 0;
+    Readings zigzag;
+    for (int i = 0; i < 500; ++i)
+        zigzag << (i % 2 ? 1100 : 900);
+    QTest::newRow("a full-height zigzag") << zigzag << 0 << 0;
+    QTest::newRow("a ramp") << ramp(500, 2000) << 0 << 0;
+    // Spread so wide that the lowest and highest readings lie on the plot area's edges and the
+    // line's pen reaches beyond them.
+    QTest::newRow("noise between 16,000,000 and 16,700,000 cm")
+        << noise(500, 16350000, 350000) << 0 << 0;
+    QTest::newRow("noise just under 2^24 cm") << noise(500, 16777115, 100) << 0 << 0;
+    // The line crosses the plot area's edges again and again.
+    QTest::newRow("a fixed axis cutting the noise") << noise(500, 1000, 50) << 980 << 1020;
+}
+
+// The chart draws its own line over an empty series: the picture is the one the series drew of
+// the same readings, in the same chart with the same axes and legend. Allowed: antialiasing noise
+// in at most 10 pixels, none off by more than 32 of 255 in a channel; none differs today. Clipped
+// to the plot area alone, where the chart lets its series reach a little beyond, the line near
+// 2^24 differed in 443 pixels, by up to 195.
+void TestPlotWidget::lineLooksAsTheSeriesDrewIt()
+{
+    QFETCH(Readings, readings);
+    QFETCH(int, yMin);
+    QFETCH(int, yMax);
+
+    PlotWidget plot;
+    show(plot);
+    if (yMin < yMax) {
+        WindowRig::clickIndicator(control<QCheckBox>(plot, "yAxisAutoBox"));
+        control<QSpinBox>(plot, "yAxisMaxBox")->setValue(yMax);
+        control<QSpinBox>(plot, "yAxisMinBox")->setValue(yMin);
+    }
+    feed(plot, readings, 50);
+    plot.updatePlotSlot();
+    QCOMPARE(plot.trace().points().size(), readings.size());
+    const double low = axis(plot, Qt::Vertical)->min();
+    const double high = axis(plot, Qt::Vertical)->max();
+    if (yMin < yMax) {
+        QCOMPARE(low, double(yMin));
+        QCOMPARE(high, double(yMax));
+    }
+    const QImage drawn = view(plot)->grab().toImage();
+
+    // The chart as it drew before: the series given the readings, nothing over it.
+    for (QGraphicsItem *item : view(plot)->scene()->items())
+        if (item == static_cast<const QGraphicsItem *>(&plot.trace()))
+            item->hide();
+    series(plot)->replace(plot.trace().points());
+    QCOMPARE(axis(plot, Qt::Vertical)->min(), low);
+    QCOMPARE(axis(plot, Qt::Vertical)->max(), high);
+    const QImage before = view(plot)->grab().toImage();
+    QCOMPARE(drawn.size(), before.size());
+
+    // Both show the line, not an empty chart each.
+    const QRgb line = series(plot)->pen().color().rgb();
+    for (const QImage &picture : {drawn, before}) {
+        const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+        int inLineColour = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                inLineColour += pixels.pixel(x, y) == line;
+        QVERIFY2(inLineColour > 500, qPrintable(QString::number(inLineColour)));
+    }
+
+    const PictureDifference found = difference(drawn, before);
+    if (found.pixels > 10 || found.largest > 32) {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString saved = QDir::temp().filePath("tst_plotwidget-" + tag);
+        drawn.save(saved + "-drawn.png");
+        before.save(saved + "-series.png");
+        found.image.save(saved + "-difference.png");
+        QFAIL(qPrintable(QStringLiteral("%1 pixels differ, by up to %2: %3-*.png")
+                             .arg(found.pixels)
+                             .arg(found.largest)
+                             .arg(saved)));
+    }
 }
 
 QTEST_MAIN(TestPlotWidget)

@@ -31,6 +31,15 @@ void PlotTrace::setMapping(const QRectF &plotArea, double left, double right, do
     if (plotArea != area) {
         prepareGeometryChange();
         area = plotArea;
+        // Clipped as the chart clips its series. The line through a reading at an end of the
+        // range reaches half the pen's width beyond the plot area; the series shows it out to the
+        // whole pixel at the left and the top, and at the right and the bottom as far again or to
+        // where the area's size rounds to.
+        const double left = area.left() - int(area.left());
+        const double top = area.top() - int(area.top());
+        const double right = (area.width() + 0.5) - int(area.width() + 0.5);
+        const double bottom = (area.height() + 0.5) - int(area.height() + 0.5);
+        lineArea = area.adjusted(-left, -top, qMax(left, right), qMax(top, bottom));
         update();
     }
     xMin = left;
@@ -49,9 +58,13 @@ void PlotTrace::setMapping(const QRectF &plotArea, double left, double right, do
 
 QPointF PlotTrace::position(double x, double y) const
 {
-    // As the chart places the points of its series, so that the line lands on the same pixels.
-    return QPointF(area.left() + (x - xMin) / (xMax - xMin) * area.width(),
-                   area.bottom() - (y - yMin) / (yMax - yMin) * area.height());
+    // As the chart places the points of its series, in its order (the pixels per unit first, then
+    // up from the bottom of the plot area, then into the chart), so that each point rounds as the
+    // series' point did and the line lands on the same pixels.
+    const double xScale = area.width() / (xMax - xMin);
+    const double yScale = area.height() / (yMax - yMin);
+    return QPointF(area.left() + (x - xMin) * xScale,
+                   area.top() + (area.height() - (y - yMin) * yScale));
 }
 
 void PlotTrace::layOut()
@@ -92,13 +105,14 @@ void PlotTrace::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     if (segments.isEmpty() && bars.isEmpty())
         return;
     painter->save();
-    painter->setClipRect(area);
     if (!segments.isEmpty()) {
+        painter->setClipRect(lineArea);
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setPen(pen);
         painter->drawLines(segments);
     }
     if (!bars.isEmpty()) {
+        painter->setClipRect(area);
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setPen(Qt::NoPen);
         painter->setBrush(pen.color());

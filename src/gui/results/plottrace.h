@@ -41,7 +41,7 @@ public:
     // Where a value is drawn.
     QPointF position(double x, double y) const;
 
-    QRectF boundingRect() const override { return area; }
+    QRectF boundingRect() const override { return lineArea; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
@@ -49,6 +49,9 @@ private:
 
     QPen pen;
     QRectF area;
+    // Where the line is drawn: the plot area and the pixels at its edges that the series' line
+    // also reached.
+    QRectF lineArea;
     double xMin = 0;
     double xMax = 1;
     double yMin = 0;
