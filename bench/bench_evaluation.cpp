@@ -8,6 +8,7 @@
 // bench_evaluation [seconds a worker run, 10 by default]
 #include "analysis/evaluationworker.h"
 #include "analysis/windowstatistics.h"
+#include "plainallan.h"
 #include "results/computerdata.h"
 
 #include <QCoreApplication>
@@ -52,27 +53,6 @@ double medianMs(const std::function<void()> &run, int runs = 5)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-// The overlapping Allan deviation as textbooks write it: each mean of m readings summed afresh.
-std::vector<double> textbookAllan(const qint32 *readings, qint64 count)
-{
-    std::vector<double> deviations;
-    for (qint64 m = 1; m <= count / 4; m *= 2) {
-        double total = 0;
-        const qint64 terms = count - 2 * m + 1;
-        for (qint64 j = 0; j < terms; ++j) {
-            double first = 0, second = 0;
-            for (qint64 i = 0; i < m; ++i) {
-                first += readings[j + i];
-                second += readings[j + m + i];
-            }
-            const double difference = (second - first) / double(m);
-            total += difference * difference;
-        }
-        deviations.push_back(std::sqrt(total / (2.0 * double(terms))));
-    }
-    return deviations;
 }
 
 // The additions the textbook loop makes for count readings.
@@ -193,8 +173,8 @@ int main(int argc, char *argv[])
                                 .deviation;
         });
         const int fewer = 20000;
-        const double textbook =
-            medianMs([&] { guard = guard + textbookAllan(readings.data(), fewer).back(); }, 3);
+        const double textbook = medianMs(
+            [&] { guard = guard + plainOverlappingAllan(readings.data(), fewer).back(); }, 3);
         const double scaled = textbook * textbookAdditions(history) / textbookAdditions(fewer);
         std::printf("%-54s %10.1f ms\n", "Allan deviation, cumulative sums, 600,000", ours);
         std::printf("%-54s %10.1f ms\n", "  textbook loop, 20,000", textbook);

@@ -1,4 +1,5 @@
 #include "analysis/windowstatistics.h"
+#include "plainallan.h"
 #include "plainstatistics.h"
 
 #include <QtTest>
@@ -38,6 +39,28 @@ Readings drift(int count, qint32 first, qint32 step)
     return readings;
 }
 
+// Independent readings of deviation sigma about centre, by a fixed seed.
+Readings normalNoise(int count, double centre, double sigma, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::normal_distribution<double> noise(centre, sigma);
+    Readings readings;
+    for (int i = 0; i < count; ++i)
+        readings << qint32(std::lround(noise(generator)));
+    return readings;
+}
+
+// From first, each reading a step of up to maxStep either way from the one before.
+Readings randomWalk(int count, qint32 first, int maxStep, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> step(-maxStep, maxStep);
+    Readings readings{first};
+    while (readings.size() < count)
+        readings << readings.last() + step(generator);
+    return readings;
+}
+
 Band band(qint32 lower, qint32 upper)
 {
     return analysis::ToleranceBand{lower, upper};
@@ -61,6 +84,8 @@ private slots:
     void allanOfIndependentReadings();
     void allanAveragingLengths_data();
     void allanAveragingLengths();
+    void allanAsThePlainLoopHasIt_data();
+    void allanAsThePlainLoopHasIt();
 };
 
 void TestWindowStatistics::statistics_data()
@@ -273,6 +298,54 @@ void TestWindowStatistics::allanAveragingLengths()
          analysis::overlappingAllanDeviation(readings.constData(), count, 0))
         got << int(point.m);
     QCOMPARE(got, lengths);
+}
+
+void TestWindowStatistics::allanAsThePlainLoopHasIt_data()
+{
+    QTest::addColumn<Readings>("readings");
+
+    QTest::newRow("noise of 40 cm about 1000 cm") << normalNoise(10000, 1000, 40, 3);
+    QTest::newRow("noise of 3 cm just under 2^24") << normalNoise(6000, 16777200, 3, 4);
+    QTest::newRow("a ramp of 7 cm a reading under noise") << [] {
+        Readings readings = normalNoise(5000, 0, 20, 5);
+        for (int i = 0; i < readings.size(); ++i)
+            readings[i] += 300000 + 7 * i;
+        return readings;
+    }();
+    QTest::newRow("a random walk") << randomWalk(8192, 500000, 5, 6);
+    QTest::newRow("jumps across all 24 bits") << spreadBetween(4100, 0, 16777215, 7);
+    QTest::newRow("four readings") << Readings{1000, 1003, 998, 1001};
+    QTest::newRow("five readings") << Readings{16777215, 16777210, 16777214, 16777201, 16777215};
+    QTest::newRow("seven readings") << spreadBetween(7, 40, 60, 8);
+    QTest::newRow("eight readings") << spreadBetween(8, 40, 60, 9);
+    QTest::newRow("nine readings") << randomWalk(9, 2000, 30, 10);
+}
+
+// Every averaging length's deviation as the plain loop has it, which sums each mean afresh: both
+// round little more than their sums of squares, and agree to a few 1e-14; 1e-12 is allowed. A
+// non-overlapping estimate is off by 18 % on the noise, one difference too few or a divisor off by
+// one by 1e-4 on 10,000 readings and by a few % on nine.
+void TestWindowStatistics::allanAsThePlainLoopHasIt()
+{
+    QFETCH(Readings, readings);
+    constexpr double rate = 18432;
+
+    const std::vector<double> plain = plainOverlappingAllan(readings.constData(), readings.size());
+    const QVector<analysis::AllanPoint> points =
+        analysis::overlappingAllanDeviation(readings.constData(), readings.size(), rate);
+    QCOMPARE(size_t(points.size()), plain.size());
+    QVERIFY(!points.isEmpty());
+    for (int i = 0; i < points.size(); ++i) {
+        const analysis::AllanPoint &point = points.at(i);
+        QCOMPARE(point.m, qint64(1) << i);
+        QCOMPARE(point.tauSeconds, double(point.m) / rate);
+        QVERIFY2(plain[size_t(i)] > 0, "the plain loop gives a deviation");
+        QVERIFY2(closeTo(point.deviation, plain[size_t(i)], 1e-12),
+                 qPrintable(QStringLiteral("m %1: %2, the plain loop %3")
+                                .arg(point.m)
+                                .arg(point.deviation, 0, 'g', 17)
+                                .arg(plain[size_t(i)], 0, 'g', 17)));
+    }
 }
 
 QTEST_MAIN(TestWindowStatistics)
