@@ -8,15 +8,22 @@
 #   tools/screenshot.sh commissioning  docs/commissioning.png and docs/commissioning-check.png:
 #                                  the tab 输出设置 after 读取全部参数, and a check, clicked through
 #                                  by build/tests/lx40k-commissioningshots
-# Needs xvfb, xdotool and imagemagick (installed when missing); run from a build made by
-# tools/demo.sh or tools/test.sh.
+#   tools/screenshot.sh evaluation docs/evaluation.png: 评估 opened in the window while the
+#                                  simulator streams noisy readings at the line rate, by
+#                                  build/tests/lx40k-evaluationshot
+# Needs xvfb, and for the window's screenshots xdotool and imagemagick (installed when missing);
+# run from a build made by tools/demo.sh or tools/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh xdotool imagemagick
 if [ "${1:-}" = commissioning ]; then
   exec xvfb-run -a -s "-screen 0 1600x900x24" env QT_QPA_PLATFORM=xcb LX40K_SHOTS=docs \
     build/tests/lx40k-commissioningshots
 fi
+if [ "${1:-}" = evaluation ]; then
+  exec xvfb-run -a -s "-screen 0 1600x900x24" env QT_QPA_PLATFORM=xcb LX40K_SHOTS=docs \
+    build/tests/lx40k-evaluationshot
+fi
+tools/install-deps.sh xdotool imagemagick
 language=${1:-zh}
 scale=${2:-}
 case "$language" in
