@@ -258,26 +258,34 @@ void Recorder::publishStatusChanged(const PublishStatus &status)
         return;
     const State before = std::exchange(publishState, status.state);
     publishReason = status.reason;
+    const auto &broker = options.publish->broker;
+    const QString where = QStringLiteral("%1:%2").arg(broker.host).arg(broker.port);
+    // Each text takes its own parts: arg() with several arguments fills the lowest numbers first.
     QString text;
     switch (status.state) {
     case State::Connected:
         if (before != State::Connecting && before != State::Off)
-            text = QStringLiteral("the broker %1 took the connection; publishing under %2.");
+            text = QStringLiteral("the broker %1 took the connection; publishing under %2.")
+                       .arg(where, status.topicRoot);
         else if (before == State::Connecting && !status.reason.isEmpty())
-            text = QStringLiteral("the broker %1 is back; publishing under %2.");
+            text = QStringLiteral("the broker %1 is back; publishing under %2.")
+                       .arg(where, status.topicRoot);
         break;
     case State::Connecting:
         if (!status.reason.isEmpty())
-            text = QStringLiteral("the broker %1 went away (%3); trying again, readings wait.");
+            text = QStringLiteral("the broker %1 went away (%2); trying again, readings wait.")
+                       .arg(where, status.reason);
         break;
     case State::Refused:
-        text = QStringLiteral("the broker %1 refused the connection: %3; trying again.");
+        text = QStringLiteral("the broker %1 refused the connection: %2; trying again.")
+                   .arg(where, status.reason);
         break;
     case State::Unreachable:
-        text = QStringLiteral("the broker %1 cannot be reached: %3; trying again.");
+        text = QStringLiteral("the broker %1 cannot be reached: %2; trying again.")
+                   .arg(where, status.reason);
         break;
     case State::Failed:
-        text = QStringLiteral("cannot publish to %1: %3.");
+        text = QStringLiteral("cannot publish to %1: %2.").arg(where, status.reason);
         break;
     case State::Off:
         break;
@@ -286,9 +294,7 @@ void Recorder::publishStatusChanged(const PublishStatus &status)
         return;
     if (statusShown)
         std::fputc('\n', stderr);
-    const auto &broker = options.publish->broker;
-    printError(text.arg(QStringLiteral("%1:%2").arg(broker.host).arg(broker.port), status.topicRoot,
-                        status.reason));
+    printError(text);
 }
 
 void Recorder::showStatus()

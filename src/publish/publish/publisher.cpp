@@ -170,7 +170,7 @@ void Publisher::connectionEvent(MqttConnection::Event event, const QString &reas
         connected = false;
         status.state = State::Connecting;
         status.reason = reason;
-        qCInfo(lcPublish).noquote() << "broker connection lost:" << reason;
+        qCDebug(lcPublish).noquote() << "broker connection lost:" << reason;
         break;
     case Event::Refused:
         status.state = State::Refused;
