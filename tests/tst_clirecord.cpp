@@ -109,6 +109,10 @@ private:
         sim->setReadingSequence(numbers(from, count));
         sim->setStreaming(true);
     }
+    // Pulls the cable once the recorder has taken in every byte sent, and returns the frames
+    // sent (-1 when it never took them in). What the pseudo-terminal still holds at the close
+    // goes with the line; with nothing left there, a reading missing is the recorder's loss.
+    qint64 loseTheLineWhenTakenIn();
 
     std::unique_ptr<SimServer> sim;
     std::unique_ptr<QTemporaryDir> folder;
@@ -133,6 +137,16 @@ void TestCliRecord::cleanup()
     folder.reset();
 }
 
+qint64 TestCliRecord::loseTheLineWhenTakenIn()
+{
+    // The recorder reads every few milliseconds what has arrived.
+    if (!QTest::qWaitFor([this] { return sim->bytesForTheReader() == 0; }, 30000))
+        return -1;
+    const qint64 sent = sim->framesSent();
+    sim->vanish();
+    return sent;
+}
+
 bool TestCliRecord::startRecording(QProcess &process, const QStringList &more,
                                    const QString &suffix)
 {
@@ -151,15 +165,18 @@ bool TestCliRecord::startRecording(QProcess &process, const QStringList &more,
 void TestCliRecord::everyReadingUntilTerminated_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::newRow("text") << "text";
-    QTest::newRow("csv") << "csv";
+    QTest::addColumn<int>("stopSignal");
+    QTest::newRow("text") << "text" << SIGTERM;
+    QTest::newRow("csv") << "csv" << SIGTERM;
+    QTest::newRow("text, SIGINT") << "text" << SIGINT; // Ctrl+C on a terminal
 }
 
-// Ten seconds at the line rate, SIGTERM as the last reading is sent: the files hold every one,
-// in order, once; the rotation made several files.
+// Ten seconds at the line rate, SIGTERM (or SIGINT) as the last reading is sent: the files hold
+// every one, in order, once; the rotation made several files.
 void TestCliRecord::everyReadingUntilTerminated()
 {
     QFETCH(QString, format);
+    QFETCH(int, stopSignal);
     const QString suffix =
         format == QLatin1String("csv") ? QStringLiteral("csv") : QStringLiteral("txt");
     QProcess process;
@@ -171,7 +188,7 @@ void TestCliRecord::everyReadingUntilTerminated()
     QSignalSpy finished(sim.get(), &SimServer::streamFinished);
     stream(0, sent);
     QVERIFY(finished.wait(120000));
-    ::kill(pid_t(process.processId()), SIGTERM);
+    ::kill(pid_t(process.processId()), stopSignal);
     const CliRun run = finishCli(process);
     QVERIFY2(!run.crashed, qPrintable(run.err));
     QCOMPARE(run.err, QString());
@@ -243,7 +260,8 @@ void TestCliRecord::statusLineOnATerminal()
     QVERIFY(!summaryCounts(run.out).isEmpty());
 }
 
-// Without --reconnect a lost link ends the record with 3, what was received written.
+// Without --reconnect a lost link ends the record with 3, what was received written: every
+// frame that reached the port before the line went.
 void TestCliRecord::lostLinkEndsTheRecord()
 {
     QProcess process;
@@ -251,20 +269,21 @@ void TestCliRecord::lostLinkEndsTheRecord()
     QSignalSpy finished(sim.get(), &SimServer::streamFinished);
     stream(0, 2 * lineRate);
     QVERIFY(finished.wait(60000));
-    sim->vanish();
+    const qint64 sent = loseTheLineWhenTakenIn();
+    QVERIFY(sent > 0);
     const CliRun run = finishCli(process);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.err, QStringLiteral("lx40k: the link to %1 was lost.\n").arg(link));
     const QVector<qint64> counts = summaryCounts(run.out);
     QVERIFY2(!counts.isEmpty(), qPrintable(run.out));
-    // What the pseudo-terminal held when it closed is its loss, not the recorder's.
+    QCOMPARE(counts.at(0), sent);
     COMPARE_READINGS(recordedReadings(folder->path(), QStringLiteral("txt")),
-                     numbers(0, int(counts.at(0))));
+                     numbers(0, int(sent)));
 }
 
 // With --reconnect the sensor that goes and comes back under the same name is followed: every
-// reading sent after its return is recorded, and before the loss nothing is missing but what the
-// pseudo-terminal held when it closed.
+// reading sent after its return is recorded, and so is every one that reached the port before
+// the loss.
 void TestCliRecord::reconnectFollowsTheSensor()
 {
     QProcess process;
@@ -273,7 +292,8 @@ void TestCliRecord::reconnectFollowsTheSensor()
     const int before = 2 * lineRate;
     stream(0, before);
     QVERIFY(finished.wait(60000));
-    sim->vanish();
+    const qint64 sent = loseTheLineWhenTakenIn();
+    QVERIFY(sent > 0);
     QByteArray err;
     QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).contains("was lost"), 30000);
     sim->setStreaming(false);
@@ -288,9 +308,7 @@ void TestCliRecord::reconnectFollowsTheSensor()
     const QVector<int> readings = recordedReadings(folder->path(), QStringLiteral("txt"));
     QVERIFY(readings.size() >= after);
     COMPARE_READINGS(readings.mid(readings.size() - after), numbers(before, after));
-    const QVector<int> first = readings.mid(0, readings.size() - after);
-    QVERIFY(!first.isEmpty());
-    COMPARE_READINGS(first, numbers(0, first.size()));
+    COMPARE_READINGS(readings.mid(0, readings.size() - after), numbers(0, int(sent)));
 }
 
 // Files that stop growing (as on a full disk): the lines that fit are written whole and in
@@ -331,11 +349,15 @@ void TestCliRecord::fullDisk()
 void TestCliRecord::unusableFolder_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("error"); // a pattern; %1 the folder
     QTest::newRow("a file") << "file"
-                            << "lx40k: --out %1 is not a folder.\n";
+                            << R"(^lx40k: --out %1 is not a folder\.\n$)";
     QTest::newRow("below a file") << "below"
-                                  << "lx40k: --out %1: the folder cannot be made.\n";
+                                  << R"(^lx40k: --out %1: the folder cannot be made\.\n$)";
+    // Root writes through permissions; a process's folder in /proc takes no file from anyone.
+    QTest::newRow("a folder that takes no file") << "unwritable"
+                                                 << R"(^lx40k: --out %1: cannot write there )"
+                                                    R"(\(.+\)\.\n$)";
 }
 
 // Refused with 2 before the link opens: nothing reaches the sensor, no file is made.
@@ -347,11 +369,22 @@ void TestCliRecord::unusableFolder()
     QFile plain(file);
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const QString out = kind == QLatin1String("file") ? file : file + QStringLiteral("/sub");
+    QString out = kind == QLatin1String("file") ? file : file + QStringLiteral("/sub");
+    if (kind == QLatin1String("unwritable")) {
+        out = QStringLiteral("/proc/self");
+        if (!QFileInfo(out).isDir())
+            QSKIP("No /proc/self folder on this system to stand for a folder that cannot be "
+                  "written");
+    }
+    QSignalSpy commands(sim.get(), &SimServer::commandReceived);
     const CliRun run = runCli(
         {QStringLiteral("record"), QStringLiteral("--port"), link, QStringLiteral("--out"), out});
     QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.err, error.arg(out));
+    QVERIFY2(
+        QRegularExpression(error.arg(QRegularExpression::escape(out))).match(run.err).hasMatch(),
+        qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(commands.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliRecord)

@@ -88,9 +88,15 @@ bool PtyMaster::writeAll(const QByteArray &data, int timeoutMs)
 
 int PtyMaster::bytesForTheReader() const
 {
+    if (slaveFd < 0)
+        return -1;
+    // What the master writes reaches the input queue later, pushed by a kernel worker. A poll
+    // that finds the queue empty first waits for that push (Linux), so that 0 is exact.
+    pollfd p{slaveFd, POLLIN, 0};
+    (void)::poll(&p, 1, 0);
     int queued = 0;
     // The slave end kept open here shares the input queue with whoever opened the port.
-    if (slaveFd < 0 || ::ioctl(slaveFd, FIONREAD, &queued) != 0)
+    if (::ioctl(slaveFd, FIONREAD, &queued) != 0)
         return -1;
     return queued;
 }

@@ -27,7 +27,8 @@ public:
     bool writeAll(const QByteArray &data, int timeoutMs = 2000);
     // What has arrived so far, without waiting.
     QByteArray readAvailable();
-    // Bytes written here that wait for the port's reader (the system holds them for it).
+    // Bytes written here that wait for the port's reader (the system holds them for it). 0 means
+    // none is on its way either; a larger number may leave out the last bytes written.
     int bytesForTheReader() const;
     // Waits until at least minBytes have arrived or timeoutMs has passed.
     QByteArray readAtLeast(int minBytes, int timeoutMs);

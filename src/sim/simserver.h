@@ -74,6 +74,9 @@ public:
     // Data frames written completely, and frames due while the line was full (never built).
     qint64 framesSent() const { return sent; }
     qint64 framesSkipped() const { return skipped; }
+    // Bytes written to the pseudo-terminal that still wait for the port's reader (as
+    // PtyMaster's); a vanish() now takes them away with the line. -1 on a serial port.
+    int bytesForTheReader() const { return serial ? -1 : pty.bytesForTheReader(); }
     // Frames sent per second since start().
     double achievedRate() const;
 
