@@ -1,5 +1,6 @@
 // lx40k get and set against the simulated sensor on a pseudo-terminal: the bytes on the line,
-// what is printed, the exit status, and the inputs and ports refused.
+// what is printed, the exit status, and the inputs and ports refused (by record too); and the
+// list of ports.
 #include "cliprocess.h"
 #include "expectedcommands.h"
 #include "sim/simserver.h"
@@ -30,6 +31,7 @@ private slots:
     void refusedBeforeTheLine();
     void portsThatCannotBeOpened_data();
     void portsThatCannotBeOpened();
+    void portsListed();
 
 private:
     QStringList args(const QString &words) const
@@ -235,28 +237,31 @@ void TestCliDevice::refusedBeforeTheLine()
              QString::fromLatin1(expectedcommands::find(QStringLiteral("frequenceGetBtn"))->frame));
 }
 
-// Ports that cannot be the sensor's: a clear message and 3, and a FIFO is not even opened (its
-// open would wait for a writer).
+// Ports that cannot be the sensor's, for get, set and record: a clear message and 3, and a FIFO
+// is not even opened (its open would wait for a writer). Record writes no file; for a name that
+// is seen not to be a port without an open it does not even make its folder.
 void TestCliDevice::portsThatCannotBeOpened_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("seenWithoutOpen");
     QTest::newRow("no such port") << "missing"
-                                  << "No such file or directory";
+                                  << "No such file or directory" << false;
     QTest::newRow("busy") << "busy"
-                          << "locking the device";
+                          << "locking the device" << false;
     QTest::newRow("FIFO") << "fifo"
-                          << "a FIFO, not a serial port";
+                          << "a FIFO, not a serial port" << true;
     QTest::newRow("plain file") << "file"
-                                << "a plain file, not a serial port";
+                                << "a plain file, not a serial port" << true;
     QTest::newRow("folder") << "folder"
-                            << "a folder, not a serial port";
+                            << "a folder, not a serial port" << true;
 }
 
 void TestCliDevice::portsThatCannotBeOpened()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(bool, seenWithoutOpen);
     QTemporaryDir dir;
     QString name = dir.filePath(QStringLiteral("port"));
     QSerialPort holder;
@@ -272,15 +277,53 @@ void TestCliDevice::portsThatCannotBeOpened()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(name));
     }
-    for (const QString &words : {QStringLiteral("get divider"), QStringLiteral("set red on")}) {
-        const CliRun run =
-            runCli(words.split(QLatin1Char(' ')) + QStringList{QStringLiteral("--port"), name});
+    const QString out = dir.filePath(QStringLiteral("records"));
+    const QList<QStringList> commands{
+        {QStringLiteral("get"), QStringLiteral("divider")},
+        {QStringLiteral("set"), QStringLiteral("red"), QStringLiteral("on")},
+        {QStringLiteral("record"), QStringLiteral("--out"), out}};
+    for (const QStringList &command : commands) {
+        const CliRun run = runCli(command + QStringList{QStringLiteral("--port"), name});
         QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.err.startsWith(QStringLiteral("lx40k: Cannot open %1: ").arg(name)),
                  qPrintable(run.err));
         QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     }
     QVERIFY(received.isEmpty());
+    const QStringList left =
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    if (seenWithoutOpen)
+        QVERIFY2(!QFileInfo::exists(out), "record made its folder for a name that is no port");
+}
+
+// lx40k ports: the system's ports, then those of LX40K_EXTRA_PORTS in their order, one a line
+// (a tab and the description after a port that has one), each name once.
+void TestCliDevice::portsListed()
+{
+    const QString extra = QStringLiteral("/dev/lx40k-extra");
+    const QByteArray saved = qgetenv("LX40K_EXTRA_PORTS");
+    const bool wasSet = qEnvironmentVariableIsSet("LX40K_EXTRA_PORTS");
+    // An empty entry and a name given twice, as a hand-written variable may have them.
+    qputenv("LX40K_EXTRA_PORTS",
+            QStringList{port, QString(), extra, port}.join(QDir::listSeparator()).toLocal8Bit());
+    const CliRun run = runCli({QStringLiteral("ports")});
+    if (wasSet)
+        qputenv("LX40K_EXTRA_PORTS", saved);
+    else
+        qunsetenv("LX40K_EXTRA_PORTS");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.endsWith(QLatin1Char('\n')), qPrintable(run.out));
+    QStringList names;
+    for (const QString &line : run.out.chopped(1).split(QLatin1Char('\n'))) {
+        const QString name = line.section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(!name.isEmpty(), qPrintable(run.out));
+        names << name;
+    }
+    QCOMPARE(names.removeDuplicates(), 0);
+    // Neither is a port the system lists: they come last, as given.
+    QCOMPARE(names.mid(names.size() - 2), (QStringList{port, extra}));
 }
 
 QTEST_GUILESS_MAIN(TestCliDevice)

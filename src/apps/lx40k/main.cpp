@@ -10,6 +10,7 @@
 #include "program/englishcatalogue.h"
 #include "program/quitonsignal.h"
 #include "serial/linkparameters.h"
+#include "serial/portcheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,6 +106,13 @@ LinkSettings lineOf(const arguments::Arguments &args)
 
 int record(QCoreApplication &app, const arguments::Arguments &args)
 {
+    // A name that cannot be a port is told before the folder is made: a refused run leaves no
+    // empty folder behind.
+    const QString notAPort = portcheck::notAPortReason(args.port);
+    if (!notAPort.isEmpty()) {
+        printError(QStringLiteral("Cannot open %1: %2.").arg(args.port, notAPort));
+        return exitcodes::linkFailed;
+    }
     const QString folderProblem = unusableFolder(args.outDir);
     if (!folderProblem.isEmpty())
         return refuse(folderProblem);
