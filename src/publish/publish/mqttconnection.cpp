@@ -147,7 +147,18 @@ void MqttConnection::run()
             continue;
         }
         // Runs until the connection ends (a loss, a refusal, a renewal or the stop).
-        while (mosquitto_loop(client, 200, 1) == MOSQ_ERR_SUCCESS) {
+        int ended = MOSQ_ERR_SUCCESS;
+        bool reached = false;
+        while ((ended = mosquitto_loop(client, 200, 1)) == MOSQ_ERR_SUCCESS)
+            reached = reached || connected;
+        // A TLS handshake that fails ends the loop without a disconnect event.
+        if (ended == MOSQ_ERR_TLS && !reached && !refusedThisTry) {
+            const int errorNumber = errno;
+            std::unique_lock<std::mutex> guard(lock);
+            const bool asked = stopping || willPending;
+            guard.unlock();
+            if (!asked)
+                handlers.stateChanged(Event::Unreachable, reasonOf(ended, errorNumber));
         }
         if (renewing) {
             // Closed by us for a new will: made again at once.
@@ -192,7 +203,13 @@ void MqttConnection::disconnectEvent(int code, int errorNumber)
     if (wasConnected)
         handlers.stateChanged(Event::Lost, reasonOf(code, errorNumber));
     else if (!refusedThisTry)
-        handlers.stateChanged(Event::Unreachable, reasonOf(code, errorNumber));
+        // Closed before any answer: what a listener that takes TLS only does with plain MQTT.
+        handlers.stateChanged(
+            Event::Unreachable,
+            code == MOSQ_ERR_CONN_LOST
+                ? QStringLiteral("the broker closed the connection without an answer (a listener "
+                                 "that takes TLS only does so without a CA file)")
+                : reasonOf(code, errorNumber));
 }
 
 QString MqttConnection::reasonOf(int code, int errorNumber) const
@@ -201,5 +218,10 @@ QString MqttConnection::reasonOf(int code, int errorNumber) const
         return QString::fromLocal8Bit(std::strerror(errorNumber));
     if (code == MOSQ_ERR_EAI)
         return QStringLiteral("no such host: %1").arg(settings.host);
+    // The library's own words ("A TLS error occurred.") name none of the likely causes.
+    if (code == MOSQ_ERR_TLS)
+        return QStringLiteral("TLS handshake failed: the broker's certificate is not signed by the "
+                              "CA file or not made out to %1, or the broker does not speak TLS")
+            .arg(settings.host);
     return QString::fromUtf8(mosquitto_strerror(code));
 }
