@@ -2,7 +2,8 @@
 // pseudo-terminal at the line rate: every reading reaches a subscriber once, in order, with its
 // time, as the files hold it; a second's statistics and the retained status come as well; the
 // broker's restart costs exactly the readings reported dropped; the last will says "offline"
-// when the program is killed; a broker that refuses or is not there leaves the record alone.
+// when the program is killed; a broker that refuses or is not there leaves the record alone; over
+// TLS the readings go to a broker whose certificate the CA file vouches for, and to no other.
 #include "broker.h"
 #include "cliprocess.h"
 #include "plainstatistics.h"
@@ -276,8 +277,12 @@ private slots:
     void killedProgramLeavesOffline();
     void brokerProblemsLeaveTheRecord_data();
     void brokerProblemsLeaveTheRecord();
+    void tls_data();
+    void tls();
 
 private:
+    // This test's broker takes TLS only; the subscriber trusts its CA.
+    void useTlsBroker();
     QStringList recordArguments(const QStringList &more) const;
     // Starts lx40k record and waits until its first file is begun and, when it is to publish,
     // the broker holds its status online with the link open.
@@ -664,6 +669,96 @@ void TestPublishBroker::brokerProblemsLeaveTheRecord()
     QCOMPARE(summary.notSent, qint64(sent));
     COMPARE_READINGS(distancesOf(csvReadings(folder->path())), numbers(0, sent));
     QCOMPARE(subscriber->messageCount(readingsTopic), 0);
+}
+
+void TestPublishBroker::useTlsBroker()
+{
+    subscriber.reset();
+    broker = std::make_unique<Broker>(Broker::Transport::Tls);
+    QVERIFY2(broker->start(), qPrintable(broker->errorString()));
+    subscriber = std::make_unique<BrokerSubscriber>(*broker, QStringLiteral("lx40k-test-line"));
+    QVERIFY2(subscriber->subscribe(root + "/#"), broker->log().constData());
+}
+
+void TestPublishBroker::tls_data()
+{
+    QTest::addColumn<QString>("ca");   // the broker's, an unrelated one, or none
+    QTest::addColumn<QString>("told"); // the whole of stderr; %1: host:port; empty: nothing
+    QTest::newRow("the CA of the broker's certificate") << "broker's"
+                                                        << "";
+    QTest::newRow("an unrelated CA")
+        << "unrelated"
+        << "lx40k: the broker %1 cannot be reached: TLS handshake failed: the broker's certificate "
+           "is not signed by the CA file or not made out to 127\\.0\\.0\\.1, or the broker "
+           "does not speak TLS; trying again\\.\n";
+    QTest::newRow("no CA file")
+        << "none"
+        << "lx40k: the broker %1 cannot be reached: the broker closed the connection without an "
+           "answer \\(a listener that takes TLS only does so without a CA file\\); trying "
+           "again\\.\n";
+}
+
+// A listener that takes TLS only: with the CA of its certificate the readings reach the subscriber
+// as the files hold them, none dropped; with another CA or none the broker cannot be reached, told
+// in one line that names the cause, and the record goes on as without publishing.
+void TestPublishBroker::tls()
+{
+    QFETCH(QString, ca);
+    QFETCH(QString, told);
+    useTlsBroker();
+    if (QTest::currentTestFailed())
+        return;
+    QStringList more{QStringLiteral("--mqtt-port"),     QString::number(broker->port()),
+                     QStringLiteral("--mqtt-password"), QString::fromLatin1(Broker::password),
+                     QStringLiteral("--mqtt-qos"),      QStringLiteral("1")};
+    if (ca != QLatin1String("none"))
+        more << QStringLiteral("--mqtt-ca")
+             << (ca == QLatin1String("unrelated") ? broker->unrelatedCaFile() : broker->caFile());
+    const bool publishes = told.isEmpty();
+    QProcess process;
+    QVERIFY(startRecording(process, more, publishes));
+    if (!publishes) {
+        const QString where = QStringLiteral("%1:%2").arg(broker->host()).arg(broker->port());
+        const QRegularExpression expected(
+            QStringLiteral("^%1$").arg(told.arg(QRegularExpression::escape(where))));
+        QByteArray err;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            expected.match(QString::fromUtf8(err += process.readAllStandardError())).hasMatch(),
+            err.constData(), 15000);
+    }
+    const int sent = 3 * lineRate;
+    QSignalSpy finished(sim.get(), &SimServer::streamFinished);
+    sim->setReadingSequence(numbers(0, sent));
+    sim->setStreaming(true);
+    QVERIFY(finished.wait(60000));
+    ReadingsAtSubscriber readings(*subscriber);
+    if (publishes)
+        QTRY_COMPARE_WITH_TIMEOUT(readings.count(), qint64(sent), 30000);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const CliRun run = finishCli(process);
+    QVERIFY2(!run.crashed, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    // Told once, not at every try.
+    QCOMPARE(run.err, QString());
+    const Summary summary = summaryOf(run.out);
+    QVERIFY2(summary.read, qPrintable(run.out));
+    QCOMPARE(summary.readings, qint64(sent));
+    QCOMPARE(summary.dropped, 0);
+    QCOMPARE(summary.notWritten, 0);
+    QCOMPARE(summary.published, publishes ? qint64(sent) : 0);
+    QCOMPARE(summary.publishDropped, 0);
+    QCOMPARE(summary.notSent, publishes ? 0 : qint64(sent));
+    const TimedReadings recorded = csvReadings(folder->path());
+    COMPARE_READINGS(distancesOf(recorded), numbers(0, sent));
+    if (!publishes) {
+        QCOMPARE(subscriber->messageCount(readingsTopic), 0);
+        return;
+    }
+    TimedReadings published;
+    for (const ReadingsMessage &message : readings.messages())
+        published += message.readings;
+    COMPARE_TIMED(published, recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(lastState(*subscriber), QStringLiteral("offline"), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestPublishBroker)

@@ -288,6 +288,54 @@ private slots:
         QVERIFY(status->text().startsWith(shown));
     }
 
+    // A broker that takes TLS only: with the CA of its certificate in the settings the window
+    // connects and its readings arrive; with an unrelated CA the status says the broker cannot be
+    // reached, and the tool tip why.
+    void tlsWithCaFile_data()
+    {
+        QTest::addColumn<bool>("brokersCa");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reason"); // in the tool tip
+        QTest::newRow("the CA of the broker's certificate") << true << "发布：已连接"
+                                                            << "";
+        QTest::newRow("an unrelated CA")
+            << false << "发布：无法连接代理"
+            << "TLS handshake failed: the broker's certificate is not signed by the CA file";
+    }
+    void tlsWithCaFile()
+    {
+        QFETCH(bool, brokersCa);
+        QFETCH(QString, shown);
+        QFETCH(QString, reason);
+        broker = std::make_unique<Broker>(Broker::Transport::Tls);
+        QVERIFY2(broker->start(), qPrintable(broker->errorString()));
+        rig->setSetting("globalSetting/publish", "true");
+        rig->setSetting("globalSetting/publishHost", broker->host());
+        rig->setSetting("globalSetting/publishPort", broker->port());
+        rig->setSetting("globalSetting/publishUser", QString::fromLatin1(Broker::user));
+        rig->setSetting("globalSetting/publishPassword", QString::fromLatin1(Broker::password));
+        rig->setSetting("globalSetting/publishCaFile",
+                        brokersCa ? broker->caFile() : broker->unrelatedCaFile());
+        BrokerSubscriber subscriber(*broker, QStringLiteral("tls-watch"));
+        QVERIFY2(subscriber.subscribe("lx40k/#"), broker->log().constData());
+        rig->startSimulator();
+        rig->openWindow();
+        auto *status = rig->find<QLabel>("publishStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(shown), 15000);
+        QVERIFY2(status->toolTip().contains(reason), qPrintable(status->toolTip()));
+        QCOMPARE(status->styleSheet().contains(QStringLiteral("#c00000")), !brokersCa);
+        rig->openLink();
+        const QByteArray root = "lx40k/" + rig->sim->portName().section('/', -1).toUtf8();
+        rig->stream({11, 12, 13, 14, 15}, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->counted(), qint64(5), 10000);
+        if (brokersCa)
+            QTRY_COMPARE_WITH_TIMEOUT(distancesOf(subscriber.messages(root + "/readings")),
+                                      QVector<int>({11, 12, 13, 14, 15}), 15000);
+        else
+            QCOMPARE(subscriber.messageCount(root + "/readings"), 0);
+        QVERIFY(status->text().startsWith(shown));
+    }
+
     // Once the sensor has told its serial number, the readings go under lx40k/S00042 and the
     // port's root keeps no status.
     void serialNumberNamesTheRoot()

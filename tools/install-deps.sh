@@ -13,6 +13,7 @@ packages=(
   poppler-utils # tst_commissioningreport reads the PDF reports back (pdftotext, pdftoppm)
   libmosquitto-dev # publishing to an MQTT broker
   mosquitto mosquitto-clients # the publishing suites start a broker of their own
+  openssl # the publishing suites make their TLS certificates with it
   "$@"
 )
 

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int brokerStartMs = 10000;
 constexpr int brokerStopMs = 10000;
+constexpr int opensslMs = 30000;
+// The certificates outlive any run of the suites, and no more.
+const QString certificateDays = QStringLiteral("2");
 // A port taken meanwhile by another suite's broker: tried again on another.
 constexpr int portTries = 5;
 
@@ -71,7 +74,7 @@ void Broker::ChildProcess::setupChildProcess()
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-Broker::Broker()
+Broker::Broker(Transport transport) : transport(transport)
 {
     process.setProgram(QStringLiteral("mosquitto"));
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -103,8 +106,77 @@ bool Broker::start()
     return false;
 }
 
+QString Broker::caFile() const
+{
+    return usesTls() ? folder.filePath(QStringLiteral("ca.crt")) : QString();
+}
+
+QString Broker::unrelatedCaFile() const
+{
+    return usesTls() ? folder.filePath(QStringLiteral("unrelated-ca.crt")) : QString();
+}
+
+bool Broker::runOpenssl(const QStringList &arguments)
+{
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.setWorkingDirectory(folder.path());
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (openssl.waitForFinished(opensslMs) && openssl.exitStatus() == QProcess::NormalExit &&
+        openssl.exitCode() == 0)
+        return true;
+    error = QStringLiteral("openssl %1 failed: %2 %3")
+                .arg(arguments.join(QLatin1Char(' ')), openssl.errorString(),
+                     QString::fromLocal8Bit(openssl.readAll()));
+    return false;
+}
+
+bool Broker::makeCertificates()
+{
+    if (QFileInfo::exists(folder.filePath(QStringLiteral("server.crt"))))
+        return true;
+    const QStringList newKey{
+        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const auto makeCa = [&](const QString &name, const QString &commonName) {
+        return runOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
+                          QStringList{QStringLiteral("-keyout"), name + QStringLiteral(".key"),
+                                      QStringLiteral("-out"), name + QStringLiteral(".crt"),
+                                      QStringLiteral("-days"), certificateDays,
+                                      QStringLiteral("-subj"), QStringLiteral("/CN=") + commonName,
+                                      QStringLiteral("-addext"),
+                                      QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                      QStringLiteral("-addext"),
+                                      QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+    };
+    if (!makeCa(QStringLiteral("ca"), QStringLiteral("lx40k test CA")) ||
+        !makeCa(QStringLiteral("unrelated-ca"), QStringLiteral("unrelated test CA")))
+        return false;
+    // The name a client checks is the address it connects to.
+    QFile extensions(folder.filePath(QStringLiteral("server.ext")));
+    if (!extensions.open(QIODevice::WriteOnly) ||
+        extensions.write("subjectAltName = IP:127.0.0.1\nextendedKeyUsage = serverAuth\n") < 0 ||
+        !extensions.flush()) {
+        error = extensions.errorString();
+        return false;
+    }
+    extensions.close();
+    return runOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-new")} + newKey +
+                      QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                  QStringLiteral("-out"), QStringLiteral("server.csr"),
+                                  QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) &&
+           runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                       QStringLiteral("server.csr"), QStringLiteral("-CA"),
+                       QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                       QStringLiteral("-set_serial"), QStringLiteral("1"), QStringLiteral("-days"),
+                       certificateDays, QStringLiteral("-extfile"), QStringLiteral("server.ext"),
+                       QStringLiteral("-out"), QStringLiteral("server.crt")});
+}
+
 bool Broker::writeConfiguration()
 {
+    if (usesTls() && !makeCertificates())
+        return false;
     const QString passwords = folder.filePath(QStringLiteral("passwords"));
     if (!QFileInfo::exists(passwords)) {
         const int made =
@@ -123,6 +195,13 @@ bool Broker::writeConfiguration()
     }
     QByteArray text;
     text += "listener " + QByteArray::number(listenPort) + " 127.0.0.1\n";
+    if (usesTls()) {
+        text += "cafile " + QFile::encodeName(caFile()) + '\n';
+        text +=
+            "certfile " + QFile::encodeName(folder.filePath(QStringLiteral("server.crt"))) + '\n';
+        text +=
+            "keyfile " + QFile::encodeName(folder.filePath(QStringLiteral("server.key"))) + '\n';
+    }
     text += "allow_anonymous false\n";
     text += "password_file " + QFile::encodeName(passwords) + '\n';
     text += "persistence true\n";
@@ -190,6 +269,15 @@ BrokerSubscriber::BrokerSubscriber(const Broker &broker, const QString &clientId
         return;
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     mosquitto_username_pw_set(client, Broker::user, Broker::password);
+    if (broker.usesTls()) {
+        const QByteArray caFile = QFile::encodeName(broker.caFile());
+        if (mosquitto_tls_set(client, caFile.constData(), nullptr, nullptr, nullptr, nullptr) !=
+            MOSQ_ERR_SUCCESS) {
+            mosquitto_destroy(client);
+            client = nullptr;
+            return;
+        }
+    }
     // Back every second while the broker restarts.
     mosquitto_reconnect_delay_set(client, 1, 1, false);
     mosquitto_connect_callback_set(client, &BrokerSubscriber::connectEvent);

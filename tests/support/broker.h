@@ -18,13 +18,16 @@ struct mosquitto_message;
 // configuration of its own in a temporary folder. Logins from a password file (one user), no
 // anonymous clients, and persistence, so that a stop and a start keep the persistent sessions
 // and the messages queued for them, as a plant's broker does across a restart.
+// With TLS its listener takes TLS only, with a certificate for 127.0.0.1 from a test CA that
+// openssl makes in the folder, beside a second CA that signed nothing of the broker's.
 class Broker
 {
 public:
     static constexpr char user[] = "lx40k-test";
     static constexpr char password[] = "line-7-secret";
+    enum class Transport { Plain, Tls };
 
-    Broker();
+    explicit Broker(Transport transport = Transport::Plain);
     // Killed if still running.
     ~Broker();
     Broker(const Broker &) = delete;
@@ -40,11 +43,17 @@ public:
 
     int port() const { return listenPort; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
+    bool usesTls() const { return transport == Transport::Tls; }
+    // With TLS, once started: the CA that signed the broker's certificate, and the unrelated one.
+    QString caFile() const;
+    QString unrelatedCaFile() const;
     QString errorString() const { return error; }
     // What the broker logged so far, for a failure message.
     QByteArray log() const;
 
 private:
+    bool makeCertificates();
+    bool runOpenssl(const QStringList &arguments);
     bool writeConfiguration();
     bool startOnce();
 
@@ -55,6 +64,7 @@ private:
         void setupChildProcess() override;
     };
 
+    Transport transport;
     QTemporaryDir folder;
     ChildProcess process;
     int listenPort = 0;
@@ -64,7 +74,8 @@ private:
 // A port on the loopback interface where nothing listens (free a moment ago).
 int closedLoopbackPort();
 
-// A libmosquitto client that subscribes (QoS 1) and keeps what arrives, topic by topic, in order.
+// A libmosquitto client that subscribes (QoS 1) and keeps what arrives, topic by topic, in order;
+// over TLS, trusting the broker's CA, when the broker takes TLS.
 // Its network loop runs on libmosquitto's thread (mosquitto_loop_start) and reconnects by itself
 // every second when the broker goes away. A persistent session (a fixed client id, no clean
 // session) keeps its subscription and what was published meanwhile at a broker with persistence
