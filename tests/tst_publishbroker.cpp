@@ -46,24 +46,12 @@ using TimedReadings = QVector<Timed>;
 // Where two lists of timed readings part, for a failure message; empty when they are equal.
 QByteArray timedDifference(const TimedReadings &actual, const TimedReadings &expected)
 {
-    int i = 0;
-    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
-        ++i;
-    if (i == actual.size() && i == expected.size())
-        return {};
-    auto around = [i](const TimedReadings &list) {
-        QStringList shown;
-        for (int k = qMax(0, i - 2); k < qMin(list.size(), i + 3); ++k)
-            shown << QStringLiteral("%1@%2").arg(list.at(k).distance).arg(list.at(k).ms);
-        return shown.join(QLatin1Char(' '));
-    };
-    return QStringLiteral("%1 and %2 readings part at %3: [%4] against [%5] (distance@ms, from %6)")
-        .arg(actual.size())
-        .arg(expected.size())
-        .arg(i)
-        .arg(around(actual), around(expected))
-        .arg(qMax(0, i - 2))
-        .toLocal8Bit();
+    return listDifference(
+        actual, expected,
+        [](const Timed &reading) {
+            return QStringLiteral("%1@%2").arg(reading.distance).arg(reading.ms);
+        },
+        "distance@ms");
 }
 
 #define COMPARE_TIMED(actual, expected)                                                            \
