@@ -19,10 +19,7 @@ build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-tick=$(getconf CLK_TCK)
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+source bench/procstat.sh
 
 # run NAME SECONDS COMMAND...: the command reads $work/sensor; prints CPU and memory.
 run() {

@@ -20,10 +20,7 @@ broker_program=${MOSQUITTO:-/usr/sbin/mosquitto}
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-tick=$(getconf CLK_TCK)
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+source bench/procstat.sh
 # One line a thread: its id and its CPU ticks so far.
 thread_ticks() {
   local task
