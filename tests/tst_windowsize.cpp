@@ -88,6 +88,9 @@ private slots:
             QSKIP("xvfb-run is not installed (tools/install-deps.sh installs it)");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The window draws without OpenGL; Mesa's software driver, loaded for GLX otherwise,
+        // leaves memory behind when it is unloaded at exit, which LeakSanitizer reports.
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
         environment.insert(QStringLiteral("LX40K_SCREEN_PIXELS"), QStringLiteral("1366x768"));
         environment.insert(QStringLiteral("LX40K_LANGUAGE"), language);
