@@ -343,10 +343,11 @@ void TestFaults::floodBeyondWhatTheWindowTakes()
     QVERIFY2(device.open(), qPrintable(device.errorString()));
     openLink(device.slavePath());
 
-    // Beyond the worker's pending cap by more than it can hand over before it holds back (a
-    // few arrivals) and read after the writing ends (what the line holds): each at most a
-    // pseudo-terminal's buffer, some 13,000 readings.
-    const int floodSize = ReadingFlow::defaultPendingCap + 100000;
+    // Beyond the worker's pending cap by more than it can hand over before it holds back (four
+    // batches, some 52,000 readings seen) and read after the writing ends: what the line still
+    // holds then, up to the pseudo-terminal's buffer of 640 KB, some 131,000 readings, when the
+    // reader is slow on a busy machine.
+    const int floodSize = ReadingFlow::defaultPendingCap + 300000;
     const QVector<int> sent = distinctReadings(3 * floodSize);
     qint64 &droppedTotal = rig->droppedTotal;
     const QVector<int> &received = rig->received;
