@@ -60,6 +60,19 @@ QByteArray timedDifference(const TimedReadings &actual, const TimedReadings &exp
         QVERIFY2(parted.isEmpty(), parted.constData());                                            \
     } while (false)
 
+// Waits until what record has put on stderr is exactly told (a pattern, %1 the broker's
+// address), as one line.
+void waitForTheOnlyLine(QProcess &process, const QString &told, const QString &host, int port)
+{
+    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
+    const QRegularExpression expected(
+        QStringLiteral("^%1$").arg(told.arg(QRegularExpression::escape(where))));
+    QByteArray err;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        expected.match(QString::fromUtf8(err += process.readAllStandardError())).hasMatch(),
+        err.constData(), 15000);
+}
+
 // The readings of the CSV series in folder, file by file in the order of their numbers: the local
 // time with milliseconds read back as ms since the epoch, and the distance. A line that does not
 // read is {-1, -1}.
@@ -630,13 +643,9 @@ void TestPublishBroker::brokerProblemsLeaveTheRecord()
                            {QStringLiteral("--mqtt-port"), QString::number(port),
                             QStringLiteral("--mqtt-password"), QStringLiteral("not-the-password")},
                            false));
-    const QString where = QStringLiteral("%1:%2").arg(broker->host()).arg(port);
-    const QRegularExpression expected(
-        QStringLiteral("^%1$").arg(told.arg(QRegularExpression::escape(where))));
-    QByteArray err;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        expected.match(QString::fromUtf8(err += process.readAllStandardError())).hasMatch(),
-        err.constData(), 15000);
+    waitForTheOnlyLine(process, told, broker->host(), port);
+    if (QTest::currentTestFailed())
+        return;
     const int sent = 2 * lineRate;
     QSignalSpy finished(sim.get(), &SimServer::streamFinished);
     sim->setReadingSequence(numbers(0, sent));
@@ -706,13 +715,9 @@ void TestPublishBroker::tls()
     QProcess process;
     QVERIFY(startRecording(process, more, publishes));
     if (!publishes) {
-        const QString where = QStringLiteral("%1:%2").arg(broker->host()).arg(broker->port());
-        const QRegularExpression expected(
-            QStringLiteral("^%1$").arg(told.arg(QRegularExpression::escape(where))));
-        QByteArray err;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            expected.match(QString::fromUtf8(err += process.readAllStandardError())).hasMatch(),
-            err.constData(), 15000);
+        waitForTheOnlyLine(process, told, broker->host(), broker->port());
+        if (QTest::currentTestFailed())
+            return;
     }
     const int sent = 3 * lineRate;
     QSignalSpy finished(sim.get(), &SimServer::streamFinished);
