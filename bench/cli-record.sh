@@ -19,17 +19,15 @@ build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-source bench/procstat.sh
+source bench/benchscripts.sh
 
 # run NAME SECONDS COMMAND...: the command reads $work/sensor; prints CPU and memory.
 run() {
   local name=$1 length=$2
   shift 2
-  rm -f "$work/sensor"
-  "$build/tools/lx40k-sim" --rate 18432 --profile noisy --link "$work/sensor" >/dev/null 2>&1 &
-  local sim=$!
+  start_sensor "$build" "$work/sensor"
+  local sim=$sensor_pid
   pids+=("$sim")
-  for _ in $(seq 100); do [ -e "$work/sensor" ] && break; sleep 0.1; done
   "$@" >"$work/$name.out" 2>&1 &
   local pid=$!
   pids+=("$pid")

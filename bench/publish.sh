@@ -20,7 +20,7 @@ broker_program=${MOSQUITTO:-/usr/sbin/mosquitto}
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-source bench/procstat.sh
+source bench/benchscripts.sh
 # One line a thread: its id and its CPU ticks so far.
 thread_ticks() {
   local task
@@ -66,11 +66,9 @@ declare -A cpu rss broker_cpu threads figures
 run() {
   local name=$1 qos=$2
   shift 2
-  rm -f "$work/sensor"
-  "$build/tools/lx40k-sim" --rate 18432 --profile noisy --link "$work/sensor" >/dev/null 2>&1 &
-  local sim=$!
+  start_sensor "$build" "$work/sensor"
+  local sim=$sensor_pid
   pids+=("$sim")
-  for _ in $(seq 100); do [ -e "$work/sensor" ] && break; sleep 0.1; done
   local latency=""
   if [ "$qos" != - ]; then
     # Subscribed before the first reading; what arrives in the start is left out.

@@ -288,6 +288,10 @@ private:
     // Starts lx40k record and waits until its first file is begun and, when it is to publish,
     // the broker holds its status online with the link open.
     bool startRecording(QProcess &process, const QStringList &more, bool publishes = true);
+    // Ends the record with SIGTERM, as a script or systemd does, and reads its summary: the
+    // record itself is whole (every reading sent recorded, none dropped, none left unwritten)
+    // and, when quiet, nothing was said on stderr.
+    void endRecording(QProcess &process, qint64 sent, bool quiet, Summary *summary);
     bool statusOnlineAndOpen() const;
     // The status a subscriber that comes now is given: the retained one.
     QJsonObject retainedStatus();
@@ -341,6 +345,21 @@ QStringList TestPublishBroker::recordArguments(const QStringList &more) const
                        QStringLiteral("--mqtt-user"),
                        QString::fromLatin1(Broker::user)} +
            more;
+}
+
+void TestPublishBroker::endRecording(QProcess &process, qint64 sent, bool quiet, Summary *summary)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const CliRun run = finishCli(process);
+    QVERIFY2(!run.crashed, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    if (quiet)
+        QCOMPARE(run.err, QString());
+    *summary = summaryOf(run.out);
+    QVERIFY2(summary->read, qPrintable(run.out));
+    QCOMPARE(summary->readings, sent);
+    QCOMPARE(summary->dropped, 0);
+    QCOMPARE(summary->notWritten, 0);
 }
 
 bool TestPublishBroker::statusOnlineAndOpen() const
@@ -410,16 +429,10 @@ void TestPublishBroker::everyReadingOnceInOrder()
     QTRY_COMPARE_WITH_TIMEOUT(readings.count(), qint64(sent), 30000);
     // Every reading is in one second's statistics: the second after the last one tells.
     QTRY_COMPARE_WITH_TIMEOUT(statsCountSum(*subscriber), qint64(sent), 10000);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    const CliRun run = finishCli(process);
-    QVERIFY2(!run.crashed, qPrintable(run.err));
-    QCOMPARE(run.err, QString());
-    QCOMPARE(run.exitCode, 0);
-    const Summary summary = summaryOf(run.out);
-    QVERIFY2(summary.read, qPrintable(run.out));
-    QCOMPARE(summary.readings, qint64(sent));
-    QCOMPARE(summary.dropped, 0);
-    QCOMPARE(summary.notWritten, 0);
+    Summary summary;
+    endRecording(process, sent, true, &summary);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(summary.topicRoot, QString::fromLatin1(root));
     QCOMPARE(summary.published, qint64(sent));
     QCOMPARE(summary.publishDropped, 0);
@@ -545,18 +558,14 @@ void TestPublishBroker::brokerRestartMidStream()
     QTRY_VERIFY_WITH_TIMEOUT(readings.holds(sent - 1), 30000);
     QVERIFY(subscriber->connections() >= 2);
     QVERIFY(subscriber->messageCount(readingsTopic) > messagesBefore);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    const CliRun run = finishCli(process);
-    QVERIFY2(!run.crashed, qPrintable(run.err));
-    QCOMPARE(run.exitCode, 0);
-    const Summary summary = summaryOf(run.out);
-    QVERIFY2(summary.read, qPrintable(run.out));
-    QCOMPARE(summary.readings, qint64(sent));
-    QCOMPARE(summary.dropped, 0);
+    Summary summary;
+    endRecording(process, sent, false, &summary);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(summary.notSent, 0);
     QCOMPARE(summary.published + summary.publishDropped, qint64(sent));
     if (drops)
-        QVERIFY2(summary.publishDropped > 0, qPrintable(run.out));
+        QVERIFY(summary.publishDropped > 0);
     else
         QCOMPARE(summary.publishDropped, 0);
 
@@ -651,17 +660,11 @@ void TestPublishBroker::brokerProblemsLeaveTheRecord()
     sim->setReadingSequence(numbers(0, sent));
     sim->setStreaming(true);
     QVERIFY(finished.wait(60000));
-    ::kill(pid_t(process.processId()), SIGTERM);
-    const CliRun run = finishCli(process);
-    QVERIFY2(!run.crashed, qPrintable(run.err));
-    QCOMPARE(run.exitCode, 0);
-    // Told once, not at every try.
-    QCOMPARE(run.err, QString());
-    const Summary summary = summaryOf(run.out);
-    QVERIFY2(summary.read, qPrintable(run.out));
-    QCOMPARE(summary.readings, qint64(sent));
-    QCOMPARE(summary.dropped, 0);
-    QCOMPARE(summary.notWritten, 0);
+    // Told once, not at every try: nothing more on stderr.
+    Summary summary;
+    endRecording(process, sent, true, &summary);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(summary.published, 0);
     QCOMPARE(summary.notSent, qint64(sent));
     COMPARE_READINGS(distancesOf(csvReadings(folder->path())), numbers(0, sent));
@@ -727,17 +730,11 @@ void TestPublishBroker::tls()
     ReadingsAtSubscriber readings(*subscriber);
     if (publishes)
         QTRY_COMPARE_WITH_TIMEOUT(readings.count(), qint64(sent), 30000);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    const CliRun run = finishCli(process);
-    QVERIFY2(!run.crashed, qPrintable(run.err));
-    QCOMPARE(run.exitCode, 0);
-    // Told once, not at every try.
-    QCOMPARE(run.err, QString());
-    const Summary summary = summaryOf(run.out);
-    QVERIFY2(summary.read, qPrintable(run.out));
-    QCOMPARE(summary.readings, qint64(sent));
-    QCOMPARE(summary.dropped, 0);
-    QCOMPARE(summary.notWritten, 0);
+    // Told once, not at every try: nothing more on stderr.
+    Summary summary;
+    endRecording(process, sent, true, &summary);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(summary.published, publishes ? qint64(sent) : 0);
     QCOMPARE(summary.publishDropped, 0);
     QCOMPARE(summary.notSent, publishes ? 0 : qint64(sent));
